@@ -130,7 +130,7 @@ std::pair<std::string, std::string> SplitUrl(const std::string& url) {
 
 int PrintReply(const std::string& body, std::ostream& out, std::ostream& err) {
   rapidjson::Document reply;
-  reply.Parse(body.data(), body.size());
+  reply.Parse<rapidjson::kParseFullPrecisionFlag>(body.data(), body.size());
   if (reply.HasParseError() || !reply.IsObject()) {
     err << "Resposta inválida do servidor.\n";
     return kExitFailed;

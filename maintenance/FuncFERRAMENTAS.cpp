@@ -32,11 +32,17 @@ std::u32string DecodificaUtf8(std::string_view s) {
     char32_t code = lead;
     char32_t minimum = 0;
     if (lead >= 0xC0 && lead < 0xE0) {
-      extra = 1, code = lead & 0x1F, minimum = 0x80;
+      extra = 1;
+      code = lead & 0x1F;
+      minimum = 0x80;
     } else if (lead >= 0xE0 && lead < 0xF0) {
-      extra = 2, code = lead & 0x0F, minimum = 0x800;
+      extra = 2;
+      code = lead & 0x0F;
+      minimum = 0x800;
     } else if (lead >= 0xF0 && lead < 0xF5) {
-      extra = 3, code = lead & 0x07, minimum = 0x10000;
+      extra = 3;
+      code = lead & 0x07;
+      minimum = 0x10000;
     }
     bool valida = lead < 0x80 || extra > 0;
     for (size_t k = 1; valida && k <= extra; ++k) {

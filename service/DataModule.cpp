@@ -89,7 +89,7 @@ void DWServerEventsT01_USUARI_ValidaUsuario(TDM& dm, Params& p) {
 
 void DWServerEventsT01_USUARI_NovaSenha(TDM& dm, Params& p) {
   try {
-    throw Error("Erro do servidor. A troca de senha ainda não está disponível neste servidor.");
+    p.SetResposta(GravaNovaSenha(dm, p.Text("NumUsuario"), p.Text("Senha1"), p.Text("Senha2")));
   } catch (const std::exception& e) {
     dm.host.AdicionaLog("GravaNovaSenha --> " + std::string(e.what()));
     p.SetResposta(e.what());

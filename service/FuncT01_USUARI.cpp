@@ -1,6 +1,7 @@
 #include "service/FuncT01_USUARI.h"
 
 #include "maintenance/FuncFERRAMENTAS.h"
+#include "store/errors.h"
 
 namespace quarvo {
 
@@ -23,5 +24,16 @@ std::string VerificaSenhaT01(TDM& dm, const std::string& usuario, const std::str
   dm.Query1.Close();
   return result;
 }
+
+// Not built yet: each answers as a flag outside its table does.
+void ConsultaT01(TDM&, const std::string&, bool) { throw Error("Erro do servidor. Nenhuma alternativa no flag de consulta."); }
+void ConsultaT02(TDM&, const std::string&) { throw Error("Erro do servidor. Nenhuma alternativa no flag de consulta."); }
+std::string GravaT01(TDM&) { throw Error("Erro do servidor. Nenhuma alternativa no flag de gravação."); }
+std::string GravaT02(TDM&) { throw Error("Erro do servidor. Nenhuma alternativa no flag de gravação."); }
+std::string GravaNovaSenha(TDM&, const std::string&, const std::string&, const std::string&) {
+  throw Error("Erro do servidor. A troca de senha ainda não está disponível.");
+}
+void VerificaT01Uso(TDM&, int32_t) {}
+std::string ExcluiT01(TDM&, int32_t, int32_t) { return "Erro do servidor. Nenhuma alternativa no flag de exclusão."; }
 
 }  // namespace quarvo

@@ -60,7 +60,13 @@ void WriteValue(JsonWriter& w, FieldType type, const Value& v) {
       }
       return;
     }
-    case FieldType::Text: WriteText(w, v.AsText()); return;
+    case FieldType::Text:
+      if (const auto* text = std::get_if<std::string>(&v.storage())) {
+        WriteText(w, *text);  // no copy: listings are mostly text
+      } else {
+        WriteText(w, v.AsText());
+      }
+      return;
     case FieldType::Boolean: w.Bool(v.AsBoolean()); return;
     case FieldType::Date: WriteText(w, FormatIsoDate(v.AsDate())); return;
     case FieldType::Time: WriteText(w, FormatIsoTime(v.AsTime())); return;

@@ -14,7 +14,7 @@ namespace quarvo {
 struct ConnectionParams {
   std::string database;  // a file path (embedded) or host/port:path (a Firebird server)
   std::string user = "SYSDBA";
-  std::string password;  // ignored by the embedded engine
+  std::string password = {};  // ignored by the embedded engine
 };
 
 // Owns an IAttachment. Not thread-safe: one request uses it at a time.

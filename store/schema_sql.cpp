@@ -413,6 +413,14 @@ void AddTables(std::vector<std::string>& out, bool legacy) {
       "T99_Descricao BLOB SUB_TYPE TEXT CHARACTER SET UTF8",
       "CONSTRAINT PK_T99_ERRLOG PRIMARY KEY (T99_NumLog)",
   }));
+  // One row per register, updated by every save of that register inside its
+  // transaction: the row lock makes the uniqueness checks and the write of two
+  // saves happen one after the other, also across server processes.
+  out.push_back(CreateTable("T97_TRAVAS", {
+      "T97_Tabela VARCHAR(31) CHARACTER SET ASCII NOT NULL",
+      "T97_Contador INTEGER DEFAULT 0 NOT NULL",
+      "CONSTRAINT PK_T97_TRAVAS PRIMARY KEY (T97_Tabela)",
+  }));
 }
 
 std::string KeyTrigger(const KeyedTable& t) {

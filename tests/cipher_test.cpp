@@ -44,6 +44,7 @@ struct Vector {
   const char* texto;
   uint8_t inicio;
   const char* cifrado;
+  friend void PrintTo(const Vector& v, std::ostream* os) { *os << v.name; }
 };
 
 // Worked by hand from b := ((b + code(c)) mod 255) XOR code(key char):

@@ -18,9 +18,10 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kServidorKeys[] = {
-    "UsuarioHTTP",  "SenhaHTTP",      "UsuarioBD",     "SenhaBD",       "ChaveCripto",
-    "EmailSuporte", "EnderecoAtualizacao", "ChavePublicaAtualizacao", "EnderecoConsole",
-    "PortaConsole", "Trabalhadores",  "PoolConexoes",  "LimiteCorpo",
+    "UsuarioHTTP",         "SenhaHTTP",     "UsuarioBD",       "SenhaBD",
+    "ChaveCripto",         "EmailSuporte",  "EnderecoAtualizacao",
+    "ChavePublicaAtualizacao", "EnderecoConsole", "PortaConsole",
+    "Trabalhadores",       "PoolConexoes",  "LimiteCorpo",
 };
 
 std::string MakeTempFolder() {

@@ -1,1 +1,143 @@
-// (in progress)
+#include "tests/db_fixture.h"
+
+#include <random>
+
+#include "maintenance/FuncFERRAMENTAS.h"
+#include "store/database.h"
+#include "store/query.h"
+
+namespace quarvo::testing {
+
+namespace fs = std::filesystem;
+
+void FakeHost::AdicionaLog(const std::string& line) {
+  std::lock_guard lock(mutex_);
+  lines_.push_back(line);
+}
+
+void FakeHost::IncrementaAcessos() {
+  std::lock_guard lock(mutex_);
+  ++acessos_;
+}
+
+std::string FakeHost::LocalDB() const {
+  std::lock_guard lock(mutex_);
+  return local_db_;
+}
+
+void FakeHost::SetLocalDB(std::string path) {
+  std::lock_guard lock(mutex_);
+  local_db_ = std::move(path);
+}
+
+std::vector<std::string> FakeHost::Lines() const {
+  std::lock_guard lock(mutex_);
+  return lines_;
+}
+
+void FakeHost::ClearLines() {
+  std::lock_guard lock(mutex_);
+  lines_.clear();
+}
+
+int64_t FakeHost::Acessos() const {
+  std::lock_guard lock(mutex_);
+  return acessos_;
+}
+
+TempFolder::TempFolder() {
+  std::random_device random;
+  path_ = fs::temp_directory_path() / ("quarvo-test-" + std::to_string(random()) + std::to_string(random()));
+  fs::create_directories(path_);
+}
+
+TempFolder::~TempFolder() {
+  std::error_code ignored;
+  fs::remove_all(path_, ignored);
+}
+
+ScratchDatabase::ScratchDatabase(SchemaOptions options)
+    : path_((folder_.path() / "Quarvo.FDB").string()),
+      events_(host_, pool_, [this] { return ConnectionParams{host_.LocalDB()}; }) {
+  host_.SetLocalDB(path_);
+  if (options.admin_password_stored.empty()) {
+    options.admin_password_stored = CriptografaSenha("C", kSenhaAdmin, kChaveTeste);
+  }
+  CreateQuarvoDatabase(ConnectionParams{path_}, options);
+}
+
+std::unique_ptr<TDM> ScratchDatabase::Module() {
+  return std::make_unique<TDM>(host_, pool_, [this] { return ConnectionParams{host_.LocalDB()}; });
+}
+
+namespace {
+
+// A payload already loaded, as the wire forms hand tables to the events.
+class LoadedTable : public TableSource {
+ public:
+  explicit LoadedTable(DataSet table) : table_(std::move(table)) {}
+  DataSet Load() const override { return table_; }
+  bool Empty() const override { return !table_.active(); }
+
+ private:
+  DataSet table_;
+};
+
+}  // namespace
+
+Params ScratchDatabase::Call(std::string_view group, std::string_view event,
+                             std::vector<std::pair<std::string, Value>> in,
+                             std::vector<std::pair<std::string, DataSet>> tables) {
+  const EventDef* def = FindEvent(group, event);
+  if (!def) throw std::runtime_error("no such event");
+  Params params(*def);
+  for (auto& [name, value] : in) params.SetIn(name, std::move(value));
+  for (auto& [name, table] : tables) {
+    if (table.active()) params.SetInTable(name, std::make_shared<LoadedTable>(std::move(table)));
+  }
+  events_.Call(params);
+  return params;
+}
+
+Params ScratchDatabase::Consulta(int32_t flag, std::vector<std::pair<std::string, Value>> in) {
+  in.emplace_back("Flag", Value::Integer(flag));
+  return Call("DWServerEventsTAB_GERAL", "Consulta", std::move(in));
+}
+
+Params ScratchDatabase::Grava(int32_t flag, DataSet tabela, std::string usuario, DataSet tabela2) {
+  return Call("DWServerEventsTAB_GERAL", "Grava",
+              {{"Flag", Value::Integer(flag)}, {"Usuario", Value::Text(std::move(usuario))}},
+              {{"Tabela", std::move(tabela)}, {"Tabela2", std::move(tabela2)}});
+}
+
+Params ScratchDatabase::Exclui(int32_t flag, int32_t numero, int32_t num_usuario) {
+  return Call("DWServerEventsTAB_GERAL", "Exclui",
+              {{"Flag", Value::Integer(flag)},
+               {"Numero", Value::Integer(numero)},
+               {"NumUsuario", Value::Integer(num_usuario)}});
+}
+
+DataSet ScratchDatabase::Select(const std::string& sql) {
+  Database db(pool_, [this] { return ConnectionParams{path_}; });
+  Query q(db);
+  q.SqlVerbatim(sql).Open();
+  return q.TakeResult();
+}
+
+void ScratchDatabase::Execute(const std::string& sql) {
+  Database db(pool_, [this] { return ConnectionParams{path_}; });
+  Query q(db);
+  q.SqlVerbatim(sql).ExecSQL();
+}
+
+int64_t ScratchDatabase::Count(const std::string& table_and_condition) {
+  return Select("select count(*) from " + table_and_condition).rows().at(0).at(0).AsBigInt();
+}
+
+DataSet Payload(std::vector<Field> fields, std::vector<DataSet::Row> rows) {
+  DataSet table(std::move(fields));
+  for (auto& row : rows) table.AppendRow(std::move(row));
+  return table;
+}
+
+}  // namespace quarvo::testing

@@ -39,14 +39,39 @@ class TempFolder {
   fs::path path_;
 };
 
-// A database made by CreateQuarvoDatabase in a folder of its own, with one
-// connection and one query on it.
+constexpr const char* kAdminUser = "GERÊNCIA";
+constexpr const char* kAdminStored = "0F1E2D3C";
+
+ConnectionParams ParamsFor(const fs::path& path) {
+  ConnectionParams params;
+  params.database = path.string();
+  return params;
+}
+
+// Making a database waits on the disk (every commit is forced to it), so each
+// kind is made once per run by CreateQuarvoDatabase and copied for each test.
+const fs::path& Template(bool legacy, bool demo) {
+  static TempFolder folder;
+  static std::map<std::pair<bool, bool>, fs::path> made;
+  auto [at, added] = made.try_emplace({legacy, demo});
+  if (added) {
+    at->second = folder.path() / (std::string(legacy ? "antigo" : "atual") + (demo ? "-demo" : "") + ".fdb");
+    SchemaOptions options;
+    options.legacy = legacy;
+    options.demo = demo;
+    options.admin_user = kAdminUser;
+    options.admin_password_stored = kAdminStored;
+    CreateQuarvoDatabase(ParamsFor(at->second), options);
+  }
+  return at->second;
+}
+
+// A database of its own in a folder of its own, with one connection and one query on it.
 class Scratch {
  public:
-  explicit Scratch(SchemaOptions options = {}) {
-    params_.database = (folder_.path() / "Quarvo.FDB").string();
-    if (options.admin_password_stored.empty()) options.admin_password_stored = "3A7F10C2";
-    CreateQuarvoDatabase(params_, options);
+  explicit Scratch(bool legacy = false, bool demo = false) {
+    params_ = ParamsFor(folder_.path() / "Quarvo.FDB");
+    fs::copy_file(Template(legacy, demo), params_.database);
     db_ = std::make_unique<Database>(pool_, [this] { return params_; });
     query_ = std::make_unique<Query>(*db_);
   }
@@ -95,17 +120,14 @@ bool Contains(const std::string& text, std::string_view part) { return text.find
 // Creation.
 
 TEST(CreateQuarvoDatabase, StoresConfigurationAdministratorAndPlaceholderEmployee) {
-  SchemaOptions options;
-  options.admin_user = "GERÊNCIA";
-  options.admin_password_stored = "0F1E2D3C";
-  Scratch s(options);
+  Scratch s;
 
   s.q().Sql({"SELECT T01_NumUsuario, T01_Usuario, T01_Senha, T01_Desativado, T01_Exclusao FROM T01_USUARI"}).Open();
   ASSERT_EQ(s.q().Result().RecordCount(), 1u);
   const auto& user = s.q().Result().rows()[0];
   EXPECT_EQ(user[0].AsInteger(), 1);
-  EXPECT_EQ(user[1].AsText(), "GERÊNCIA");
-  EXPECT_EQ(user[2].AsText(), "0F1E2D3C");
+  EXPECT_EQ(user[1].AsText(), kAdminUser);
+  EXPECT_EQ(user[2].AsText(), kAdminStored);
   EXPECT_FALSE(user[3].AsBoolean());
   EXPECT_TRUE(user[4].IsNull());
 
@@ -145,7 +167,7 @@ TEST(CreateQuarvoDatabase, RefusesAnExistingFileAndLeavesItAlone) {
     std::fclose(f);
   }
   try {
-    CreateQuarvoDatabase(ConnectionParams{path.string()}, SchemaOptions{});
+    CreateQuarvoDatabase(ParamsFor(path), SchemaOptions{});
     FAIL() << "an existing file was accepted";
   } catch (const Error& e) {
     EXPECT_EQ(std::string(e.what()), "O arquivo " + path.string() + " já existe.");
@@ -158,7 +180,7 @@ TEST(CreateQuarvoDatabase, RemovesTheHalfMadeFileOnFailure) {
   const fs::path path = folder.path() / "Quarvo.FDB";
   SchemaOptions options;
   options.admin_user = "ADMIN \xF0\x9F\x98\x80";  // an emoji: no ISO8859_1 column can hold it
-  EXPECT_THROW(CreateQuarvoDatabase(ConnectionParams{path.string()}, options), DatabaseError);
+  EXPECT_THROW(CreateQuarvoDatabase(ParamsFor(path), options), DatabaseError);
   EXPECT_FALSE(fs::exists(path));
 }
 
@@ -202,9 +224,7 @@ TEST(Schema, NamesTheUpgradesObjectsAsTheUpgradeDoes) {
 
 TEST(Schema, LegacyLacksExactlyWhatTheUpgradeAdds) {
   Scratch current;
-  SchemaOptions options;
-  options.legacy = true;
-  Scratch legacy(options);
+  Scratch legacy(/*legacy=*/true);
 
   std::set<std::string> expected;
   const std::set<std::string> added = {
@@ -548,10 +568,7 @@ TEST(Text, ErrorLogKeepsAnyMessageWhole) {
 class DemoTest : public testing::TestWithParam<bool> {};
 
 TEST_P(DemoTest, TotalsAgreeWithTheDocumentsAndNoBalanceIsNegative) {
-  SchemaOptions options;
-  options.demo = true;
-  options.legacy = GetParam();
-  Scratch s(options);
+  Scratch s(/*legacy=*/GetParam(), /*demo=*/true);
 
   s.q().Sql({"SELECT T04_NumMaterial, T04_Entradas, T04_Saidas, T04_Saldo,",
              " (SELECT COALESCE(SUM(T13_Qtd), 0) FROM T13_ENTRA2",

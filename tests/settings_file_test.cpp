@@ -64,6 +64,7 @@ struct ReadCase {
   const char* key;
   const char* def;
   const char* expected;
+  friend void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
 };
 
 const ReadCase kReadCases[] = {

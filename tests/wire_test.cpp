@@ -221,7 +221,7 @@ TEST(WireDecode, WrongRequestsAreRefusedNamingTheParameter) {
       {"not_json", Consulta(), "Flag=6", {}, "O corpo da requisição não é um JSON válido (posição 0)."},
       {"array", Consulta(), "[1]", {}, "O corpo da requisição deve ser um objeto JSON."},
       {"trailing_text", Consulta(), "{} x", {}, "O corpo da requisição não é um JSON válido (posição 3)."},
-      {"invalid_utf8", Consulta(), "{\"Filtro\":\"\xC3\x28\"}", {}, "O corpo da requisição não é um JSON válido (posição 12)."},
+      {"invalid_utf8", Consulta(), "{\"Filtro\":\"\xC3\x28\"}", {}, "O corpo da requisição não é um JSON válido (posição 11)."},
       {"integer_as_text", Consulta(), R"({"Flag":"6"})", {}, "Parâmetro 'Flag': esperado um número inteiro."},
       {"integer_fraction", Consulta(), R"({"flag":6.5})", {}, "Parâmetro 'Flag': esperado um número inteiro."},
       {"integer_overflow", Consulta(), R"({"Flag":3000000000})", {}, "Parâmetro 'Flag': esperado um número inteiro."},
@@ -315,11 +315,11 @@ TEST(WireReply, BigTablesGoOutInChunks) {
   for (std::size_t size : chunks) EXPECT_LE(size, kWireChunkSize);
 
   rapidjson::Document reply;
-  reply.Parse(all.data(), all.size());
+  reply.Parse<rapidjson::kParseFullPrecisionFlag>(all.data(), all.size());
   ASSERT_FALSE(reply.HasParseError());
   ASSERT_FALSE(reply.HasMember("Resposta"));
   const DataSet back = DatasetFromJsonValue(reply["Tabela"]);
-  EXPECT_EQ(back.rows(), big.rows());
+  EXPECT_TRUE(back.rows() == big.rows());
 }
 
 TEST(TextTable, AlignedColumns) {
@@ -348,7 +348,7 @@ class WireClientTest : public testing::Test {
     });
     port_ = server_.bind_to_any_port("127.0.0.1");
     thread_ = std::thread([this] { server_.listen_after_bind(); });
-    server_.wait_until_ready();
+    while (!server_.is_running()) std::this_thread::yield();
   }
   void TearDown() override {
     server_.stop();

@@ -91,17 +91,28 @@ function initDb() {
   assert.equal(result.status, 0, `init-db failed:\n${result.stdout}${result.stderr}`);
 }
 
+// init-db may already have written Config1.ini (the cipher key lives there): keep every
+// other section and put ours in place of any INDICE section.
 function writeConfig() {
-  const ini = [
+  const file = path.join(home, 'Config1.ini');
+  const kept = [];
+  let inIndice = false;
+  const existing = fs.existsSync(file) ? fs.readFileSync(file, 'utf8').split(/\r?\n/) : [];
+  for (const line of existing) {
+    const section = /^\s*\[(.*)\]\s*$/.exec(line);
+    if (section) inIndice = section[1].trim().toUpperCase() === 'INDICE';
+    if (!inIndice && line !== '') kept.push(line);
+  }
+  const indice = [
     '[INDICE]',
     `LocalQuarvoDB=${path.join(home, 'Quarvo.FDB')}`,
     `PastaBackup1=${path.join(home, 'Backup')}`,
     'PastaBackup2=',
     `Porta=${eventPort}`,
     'HoraBackup=12',
-    '',
-  ].join('\n');
-  fs.writeFileSync(path.join(home, 'Config1.ini'), ini, { mode: 0o600 });
+  ];
+  fs.writeFileSync(file, [...kept, ...indice, ''].join('\n'), { mode: 0o600 });
+  fs.chmodSync(file, 0o600);
 }
 
 function startServer() {
