@@ -180,7 +180,9 @@ int RunClient(const ClientOptions& o, std::ostream& out, std::ostream& err) {
     return kExitFailed;
   }
   if (result->status != 200) {
-    err << fmt::format("HTTP {}: {}\n", result->status, ForTerminal(result->body));
+    std::string reason = ForTerminal(result->body);
+    if (reason.empty() && result->status == 401) reason = "usuário ou senha HTTP recusados.";
+    err << fmt::format("HTTP {}: {}\n", result->status, reason);
     return kExitFailed;
   }
   try {

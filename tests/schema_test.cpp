@@ -2,7 +2,6 @@
 // values, stock totals kept by the database, references, collation and
 // character set, the older schema, and the demonstration stock room.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <map>
@@ -16,28 +15,14 @@
 #include "store/errors.h"
 #include "store/query.h"
 #include "store/schema.h"
+#include "tests/db_fixture.h"
 
 namespace quarvo {
 namespace {
 
 namespace fs = std::filesystem;
 
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (fs::temp_directory_path() / "quarvo-schema-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  ~TempFolder() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
+using testing::TempFolder;
 
 constexpr const char* kAdminUser = "GERÊNCIA";
 constexpr const char* kAdminStored = "0F1E2D3C";
@@ -296,23 +281,24 @@ TEST(Keys, SharedColumnDefaults) {
 // Stock totals, line values and references, on one database with one
 // document of each kind; every test works on materials of its own.
 
-class StockTest : public testing::Test {
+class StockTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     scratch_ = new Scratch();
     for (const char* sql : {
-             "INSERT INTO T06_GRUPOS (T06_NumGrupo, T06_Grupo) VALUES (1, 'ELÉTRICA')",
-             "INSERT INTO T07_CENCUS (T07_NumCC, T07_CentroCusto) VALUES (1, 'MANUTENÇÃO')",
-             "INSERT INTO T08_FORNEC (T08_NumFornec, T08_Fornecedor) VALUES (1, 'ELETROSUL')",
-             "INSERT INTO T10_PEDID1 (T10_NumPedido, T10_NumFornec, T10_Data) VALUES (1, 1, CURRENT_DATE)",
-             "INSERT INTO T12_ENTRA1 (T12_NumEntrada, T12_NumFornec, T12_Data) VALUES (1, 1, CURRENT_DATE)",
-             "INSERT INTO T14_REQUI1 (T14_NumRequis, T14_Data, T14_NumUsuario) VALUES (1, CURRENT_DATE, 1)",
-             "INSERT INTO T16_SAIDA1 (T16_NumSaida, T16_NumCC, T16_Data, T16_NumUsuario)"
-             " VALUES (1, 1, CURRENT_DATE, 1)",
-             "INSERT INTO T18_PERDA1 (T18_NumPerda, T18_Data) VALUES (1, CURRENT_DATE)",
-             "INSERT INTO T20_EMPRE1 (T20_NumEmprest, T20_Data, T20_NumUsuario) VALUES (1, CURRENT_DATE, 1)",
+             "INSERT INTO T06_GRUPOS (T06_Grupo) VALUES ('ELÉTRICA') RETURNING T06_NumGrupo",
+             "INSERT INTO T07_CENCUS (T07_CentroCusto) VALUES ('MANUTENÇÃO') RETURNING T07_NumCC",
+             "INSERT INTO T08_FORNEC (T08_Fornecedor) VALUES ('ELETROSUL') RETURNING T08_NumFornec",
+             "INSERT INTO T10_PEDID1 (T10_NumFornec, T10_Data) VALUES (1, CURRENT_DATE) RETURNING T10_NumPedido",
+             "INSERT INTO T12_ENTRA1 (T12_NumFornec, T12_Data) VALUES (1, CURRENT_DATE) RETURNING T12_NumEntrada",
+             "INSERT INTO T14_REQUI1 (T14_Data, T14_NumUsuario) VALUES (CURRENT_DATE, 1) RETURNING T14_NumRequis",
+             "INSERT INTO T16_SAIDA1 (T16_NumCC, T16_Data, T16_NumUsuario) VALUES (1, CURRENT_DATE, 1)"
+             " RETURNING T16_NumSaida",
+             "INSERT INTO T18_PERDA1 (T18_Data) VALUES (CURRENT_DATE) RETURNING T18_NumPerda",
+             "INSERT INTO T20_EMPRE1 (T20_Data, T20_NumUsuario) VALUES (CURRENT_DATE, 1) RETURNING T20_NumEmprest",
          }) {
-      scratch_->Exec(sql);
+      // Every row below is number 1 of its table.
+      ASSERT_EQ(scratch_->Scalar(sql).AsInteger(), 1) << sql;
     }
   }
   static void TearDownTestSuite() {
@@ -423,9 +409,9 @@ TEST_F(StockTest, ChangingTheMaterialOfAnItemMovesItsQuantity) {
   Run("INSERT INTO T13_ENTRA2 (T13_NumEntrada, T13_NumMaterial, T13_Qtd, T13_Valor) VALUES (1, :p00, 6, 1)", from);
   Run("INSERT INTO T17_SAIDA2 (T17_NumSaida, T17_NumMaterial, T17_Qtd, T17_Valor) VALUES (1, :p00, 2, 1)", from);
   s().q().Sql({"UPDATE T13_ENTRA2 SET T13_NumMaterial = :p01 WHERE T13_NumMaterial = :p00"})
-      .Bind(0, Value::Integer(from)).Bind(1, Value::Integer(to)).ExecSQL();
+      .Bind("p00", Value::Integer(from)).Bind("p01", Value::Integer(to)).ExecSQL();
   s().q().Sql({"UPDATE T17_SAIDA2 SET T17_NumMaterial = :p01, T17_Qtd = 1 WHERE T17_NumMaterial = :p00"})
-      .Bind(0, Value::Integer(from)).Bind(1, Value::Integer(to)).ExecSQL();
+      .Bind("p00", Value::Integer(from)).Bind("p01", Value::Integer(to)).ExecSQL();
   ExpectTotals(from, 0, 0);
   ExpectTotals(to, 6, 1);
 }
@@ -565,7 +551,7 @@ TEST(Text, ErrorLogKeepsAnyMessageWhole) {
 // ---------------------------------------------------------------------------
 // The demonstration stock room.
 
-class DemoTest : public testing::TestWithParam<bool> {};
+class DemoTest : public ::testing::TestWithParam<bool> {};
 
 TEST_P(DemoTest, TotalsAgreeWithTheDocumentsAndNoBalanceIsNegative) {
   Scratch s(/*legacy=*/GetParam(), /*demo=*/true);
@@ -620,7 +606,7 @@ TEST_P(DemoTest, TotalsAgreeWithTheDocumentsAndNoBalanceIsNegative) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Esquemas, DemoTest, testing::Values(false, true),
+INSTANTIATE_TEST_SUITE_P(Esquemas, DemoTest, ::testing::Values(false, true),
                          [](const auto& i) { return i.param ? std::string("Antigo") : std::string("Atual"); });
 
 }  // namespace
