@@ -24,6 +24,12 @@ namespace {
 using Request = httplib::Request;
 using Response = httplib::Response;
 
+// What a page or endpoint may use.
+struct ConsoleContext {
+  ConsoleState& state;
+  std::stop_token stopping;  // requested when the console stops
+};
+
 // A long poll is answered after this long even when nothing happened, so that
 // proxies and browsers never see a request hang.
 constexpr std::chrono::milliseconds kLongPollWait{20000};
@@ -76,7 +82,8 @@ bool ReadNumber(const Request& request, const char* name, uint64_t& value) {
   return error == std::errc() && end == text.data() + text.size() && !text.empty();
 }
 
-void MainPage(ConsoleState& state, const Request&, Response& response) {
+void MainPage(const ConsoleContext& context, const Request&, Response& response) {
+  const ConsoleState& state = context.state;
   response.set_content(FillPage(console_pages::kMainHtml,
                                 {{"CAPTION", state.Caption()},
                                  {"ACESSOS", std::to_string(state.Acessos())},
@@ -85,15 +92,16 @@ void MainPage(ConsoleState& state, const Request&, Response& response) {
                        kHtml);
 }
 
-void StyleSheet(ConsoleState&, const Request&, Response& response) {
+void StyleSheet(const ConsoleContext&, const Request&, Response& response) {
   response.set_content(std::string(console_pages::kCss), "text/css; charset=utf-8");
 }
 
-void Script(ConsoleState&, const Request&, Response& response) {
+void Script(const ConsoleContext&, const Request&, Response& response) {
   response.set_content(std::string(console_pages::kJs), "text/javascript; charset=utf-8");
 }
 
-void ApiState(ConsoleState& state, const Request&, Response& response) {
+void ApiState(const ConsoleContext& context, const Request&, Response& response) {
+  const ConsoleState& state = context.state;
   rapidjson::StringBuffer buffer;
   rapidjson::Writer<rapidjson::StringBuffer> json(buffer);
   json.StartObject();
@@ -110,7 +118,7 @@ void ApiState(ConsoleState& state, const Request&, Response& response) {
 }
 
 // GET /api/log?gen=G&since=N[&wait=MS]: the lines the page has not seen yet.
-void ApiLog(ConsoleState& state, const Request& request, Response& response) {
+void ApiLog(const ConsoleContext& context, const Request& request, Response& response) {
   uint64_t generation = 0;
   uint64_t since = 0;
   uint64_t wait_ms = static_cast<uint64_t>(kLongPollWait.count());
@@ -122,7 +130,7 @@ void ApiLog(ConsoleState& state, const Request& request, Response& response) {
   }
   const auto wait = std::min(std::chrono::milliseconds(wait_ms), kLongestWaitAsked);
   const ScreenLog::Snapshot snapshot =
-      state.Log().Since(generation, since, wait, kMaxLinesPerReply);
+      context.state.Log().Since(generation, since, wait, kMaxLinesPerReply, context.stopping);
 
   rapidjson::StringBuffer buffer;
   rapidjson::Writer<rapidjson::StringBuffer> json(buffer);
@@ -140,12 +148,13 @@ void ApiLog(ConsoleState& state, const Request& request, Response& response) {
 }
 
 // The main window's Memo1DblClick.
-void ApiLogClear(ConsoleState& state, const Request&, Response& response) {
-  state.Log().Clear();
+void ApiLogClear(const ConsoleContext& context, const Request&, Response& response) {
+  context.state.Log().Clear();
   response.status = 204;
 }
 
-using ConsoleHandler = void (*)(ConsoleState& state, const Request& request, Response& response);
+using ConsoleHandler = void (*)(const ConsoleContext& context, const Request& request,
+                                Response& response);
 
 struct ConsoleRoute {
   std::string_view method;
@@ -187,8 +196,8 @@ bool HostIsOurs(std::string_view host, const std::string& computer_name) {
          (!computer_name.empty() && EqualsIgnoringCase(host, computer_name));
 }
 
-void Dispatch(ConsoleState& state, const Request& request, Response& response) {
-  if (!HostIsOurs(request.get_header_value("Host"), state.NomeComputador())) {
+void Dispatch(const ConsoleContext& context, const Request& request, Response& response) {
+  if (!HostIsOurs(request.get_header_value("Host"), context.state.NomeComputador())) {
     response.status = 403;
     response.set_content("Use this console by address, localhost or this computer's name.", kText);
     return;
@@ -205,7 +214,7 @@ void Dispatch(ConsoleState& state, const Request& request, Response& response) {
       response.set_content("Missing header X-Quarvo-Console.", kText);
       return;
     }
-    route.handler(state, request, response);
+    route.handler(context, request, response);
     return;
   }
   response.status = path_known ? 405 : 404;
@@ -235,8 +244,18 @@ void AdminConsole::Start(const std::string& address, int port) {
     response.status = 500;
     response.set_content("Internal error of the admin console.", kText);
   });
-  const auto dispatch = [this](const Request& request, Response& response) {
-    Dispatch(state_, request, response);
+#ifndef _WIN32
+  // httplib's default (SO_REUSEPORT) lets a second listener share the port silently;
+  // a console already listening there must make this start fail instead.
+  server->set_socket_options([](socket_t sock) {
+    int yes = 1;
+    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
+  });
+#endif
+  stopping_ = std::stop_source();
+  const auto dispatch = [context = ConsoleContext{state_, stopping_.get_token()}](
+                            const Request& request, Response& response) {
+    Dispatch(context, request, response);
   };
   server->Get(".*", dispatch);
   server->Post(".*", dispatch);
@@ -270,9 +289,9 @@ void AdminConsole::Start(const std::string& address, int port) {
 
 void AdminConsole::Stop() {
   if (!server_) return;
+  // First, so that no long poll, waiting or about to wait, holds the shutdown.
+  stopping_.request_stop();
   server_->stop();
-  // Workers waiting in a long poll would hold the shutdown for their whole wait.
-  state_.Log().WakeAll();
   listener_.join();
   server_.reset();
   port_ = 0;

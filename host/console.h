@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <stop_token>
 #include <string>
 #include <thread>
 
@@ -56,6 +57,7 @@ class AdminConsole {
  private:
   ConsoleState& state_;
   std::unique_ptr<httplib::Server> server_;
+  std::stop_source stopping_;  // ends the long polls of this run
   std::thread listener_;
   std::atomic<bool> listener_done_{false};
   int port_ = 0;

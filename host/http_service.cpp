@@ -87,6 +87,14 @@ void HttpService::Start(int port) {
   server->new_task_queue = [workers] { return new httplib::ThreadPool(static_cast<size_t>(workers)); };
   server->set_payload_max_length(settings_.body_limit);
   server->set_read_timeout(kReadTimeoutSeconds, 0);
+  // An idle keep-alive connection is closed soon, so that a stop is quick.
+  server->set_keep_alive_timeout(2);
+  // The library's default also sets SO_REUSEPORT, with which a second server
+  // would share a taken port instead of being refused.
+  server->set_socket_options([](socket_t sock) {
+    int yes = 1;
+    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
+  });
   server->set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
     res.status = 500;
     res.set_content("Erro interno do servidor.", "text/plain; charset=utf-8");
@@ -112,8 +120,11 @@ void HttpService::Start(int port) {
   server->Put(".*", handler);
   server->Delete(".*", handler);
 
+  errno = 0;
   if (!server->bind_to_port("0.0.0.0", port)) {
-    throw Error("Could not bind socket. Port " + std::to_string(port) + ": " + std::strerror(errno));
+    const int reason = errno;
+    throw Error("Could not bind socket. Port " + std::to_string(port) + ": " +
+                (reason ? std::strerror(reason) : "Address already in use"));
   }
   httplib::Server* raw = server.get();
   std::lock_guard lock(mutex_);

@@ -139,7 +139,9 @@ int Client(const std::string& program_folder, ClientOptions options, const std::
   // Every "--Name value" after the known options is a parameter of the event.
   const EventDef* event = nullptr;
   for (const EventDef& def : AllEvents()) {
-    if ((options.group.empty() || def.group == options.group) && FindEvent(def.group, options.event)) event = &def;
+    if ((options.group.empty() || def.group == options.group) && FindEvent(def.group, options.event) == &def) {
+      event = &def;
+    }
   }
   if (!event) {
     std::cerr << "Evento desconhecido: " << options.event << '\n';
@@ -184,6 +186,7 @@ int Client(const std::string& program_folder, ClientOptions options, const std::
 int Main(int argc, char** argv) {
   CLI::App app{"Quarvo - Servidor: o servidor do banco de dados do Quarvo."};
   app.require_subcommand(1);
+  app.fallthrough();  // --home may come before or after the subcommand
   std::string home;
   app.add_option("--home", home, "Pasta do programa (padrão: a pasta do executável)");
 

@@ -43,12 +43,11 @@ void ScreenLog::Clear() {
 }
 
 ScreenLog::Snapshot ScreenLog::Since(uint64_t generation, uint64_t since,
-                                     std::chrono::milliseconds wait,
-                                     std::size_t max_lines) const {
+                                     std::chrono::milliseconds wait, std::size_t max_lines,
+                                     std::stop_token stop) const {
   std::unique_lock lock(mutex_);
-  changed_.wait_for(lock, wait, [&] {
-    return woken_for_shutdown_ || generation_ != generation || lines_.size() > since;
-  });
+  changed_.wait_for(lock, stop, wait,
+                    [&] { return closed_ || generation_ != generation || lines_.size() > since; });
   const uint64_t first = generation_ == generation ? std::min<uint64_t>(since, lines_.size()) : 0;
   const uint64_t count = std::min<uint64_t>(lines_.size() - first, max_lines);
   Snapshot snapshot{generation_, first + count, {}};
@@ -57,17 +56,17 @@ ScreenLog::Snapshot ScreenLog::Since(uint64_t generation, uint64_t since,
   return snapshot;
 }
 
-std::vector<std::string> ScreenLog::Lines() const {
-  std::lock_guard lock(mutex_);
-  return lines_;
-}
-
 void ScreenLog::WakeAll() {
   {
     std::lock_guard lock(mutex_);
-    woken_for_shutdown_ = true;
+    closed_ = true;
   }
   changed_.notify_all();
+}
+
+std::vector<std::string> ScreenLog::Lines() const {
+  std::lock_guard lock(mutex_);
+  return lines_;
 }
 
 }  // namespace quarvo

@@ -8,6 +8,7 @@
 #include <limits>
 #include <mutex>
 #include <ostream>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -37,15 +38,18 @@ class ScreenLog {
 
   // The lines numbered `since` onwards of `generation`; all lines of the current
   // generation when `generation` is no longer current. When there is nothing new,
-  // waits up to `wait` for an Append or Clear (a long poll); returns at once
+  // waits up to `wait` for an Append or Clear (a long poll), or until `stop` is
+  // requested (shutdown; a token already stopped does not wait); returns at once
   // otherwise. At most `max_lines` lines are returned: `next` then says where the
   // rest begins.
   Snapshot Since(uint64_t generation, uint64_t since, std::chrono::milliseconds wait,
-                 std::size_t max_lines = std::numeric_limits<std::size_t>::max()) const;
+                 std::size_t max_lines = std::numeric_limits<std::size_t>::max(),
+                 std::stop_token stop = {}) const;
 
   std::vector<std::string> Lines() const;
 
-  // For shutdown: ends every wait in progress; later calls of Since no longer wait.
+  // For shutdown of the whole process: ends every wait in progress, and later calls
+  // of Since no longer wait.
   void WakeAll();
 
  private:
@@ -53,10 +57,10 @@ class ScreenLog {
   std::mutex echo_mutex_;  // held across list and echo, so both see one order
 
   mutable std::mutex mutex_;
-  mutable std::condition_variable changed_;
+  mutable std::condition_variable_any changed_;  // _any: it also wakes on a stop request
   std::vector<std::string> lines_;  // guarded by mutex_
   uint64_t generation_ = 1;         // guarded by mutex_
-  bool woken_for_shutdown_ = false; // guarded by mutex_
+  bool closed_ = false;             // guarded by mutex_
 };
 
 }  // namespace quarvo

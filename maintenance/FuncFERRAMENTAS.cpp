@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "store/database.h"
 #include "store/errors.h"
 
 namespace quarvo {
@@ -148,6 +149,16 @@ std::string Decifra(std::u32string_view texto, std::u32string_view chave) {
   return CodificaUtf8(saida);
 }
 
+// A text as an SQL string literal: in single quotes, each quote inside doubled.
+std::string LiteralSql(std::string_view texto) {
+  std::string literal = "'";
+  for (char c : texto) {
+    if (c == '\'') literal += '\'';
+    literal += c;
+  }
+  return literal + "'";
+}
+
 }  // namespace
 
 namespace detail {
@@ -184,6 +195,19 @@ std::string LeNomeComputador() {
   char nome[256] = {};
   if (::gethostname(nome, sizeof(nome) - 1) != 0) return "";
   return nome;
+}
+
+void ConsultaLivre(TDM& dm, const std::string& filtro) {
+  const std::string sql =
+      filtro == "SOBRE" ? "Select " + LiteralSql(dm.host.Versao()) + " as Versao From T03_CONFIG" : filtro;
+  // The free query exists to read: whatever the client sends runs where it can change nothing.
+  Transaction somente_leitura(dm.Database1, /*read_only=*/true);
+  dm.Query1.SqlVerbatim(sql).Open();
+  if (dm.Query1.Result().fields().empty()) {
+    dm.Query1.Close();
+    throw Error("The statement does not return a result set.");
+  }
+  somente_leitura.Commit();
 }
 
 }  // namespace quarvo

@@ -1,10 +1,13 @@
-// Tools shared by the server's units: the password cipher, random keys, the computer name.
+// Tools shared by the server's units: the password cipher, random keys, the computer name,
+// and the free query of the client modules.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "store/data_module.h"
 
 namespace quarvo {
 
@@ -29,6 +32,13 @@ std::string GeraTextoAleatorio(size_t tamanho, std::string_view alfabeto);
 
 // The name of this computer, or "" when the system cannot tell it.
 std::string LeNomeComputador();
+
+// Flag 99: Query1 open on the result of the client's own statement `filtro`, run as
+// it is, or on the server's version (column Versao, one row per configuration row)
+// when `filtro` is exactly "SOBRE". The statement runs in a read-only transaction:
+// one that would change data fails with the engine's message and changes nothing.
+// A statement that gives no result set fails too. Errors are raised.
+void ConsultaLivre(TDM& dm, const std::string& filtro);
 
 namespace detail {
 // Enciphers with a given start value instead of a random one, so that a stored form can be

@@ -7,7 +7,10 @@
 
 namespace quarvo {
 
+// Query1 open on every column of the configuration row.
 void ConsultaT03(TDM& dm);
+// Writes the nine client settings of FDMemTable1's first row into the
+// configuration row and returns "OK"; failures are raised.
 std::string GravaT03(TDM& dm);
 
 }  // namespace quarvo

@@ -1,5 +1,6 @@
 #include "service/flag_tables.h"
 
+#include "maintenance/FuncFERRAMENTAS.h"
 #include "records/FuncT04_MATERI.h"
 #include "records/FuncT05_FOTOS1.h"
 #include "records/FuncT06_GRUPOS.h"
@@ -40,6 +41,7 @@ const std::vector<FlagRow<ConsultaOperation>>& ConsultaFlags() {
       {8, MasterList<ConsultaT08>},
       {9, [](TDM& dm, const Params& p) { ConsultaT05(dm, p.Text("Filtro")); }},
       {22, MasterList<ConsultaT22>},
+      {99, [](TDM& dm, const Params& p) { ConsultaLivre(dm, p.Text("Filtro")); }},
       {98, [](TDM& dm, const Params& p) { ConsultaT99(dm, p.DateOf("Data1"), p.DateOf("Data2"), p.Text("Filtro")); }},
   };
   return table;

@@ -28,6 +28,9 @@ constexpr unsigned kSqlInt128 = 32752;
 constexpr unsigned kSqlTimestampTzEx = 32748;
 constexpr unsigned kSqlTimeTzEx = 32750;
 
+// The type without its nullable bit.
+unsigned TypeOf(fb::Status& st, IMessageMetadata* meta, unsigned i) { return meta->getType(&st, i) & ~1u; }
+
 bool EqualsNoCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
@@ -181,7 +184,7 @@ IMessageMetadata* CoerceOutput(fb::Status& st, IMessageMetadata* declared) {
   fb::Released<IMetadataBuilder> b(declared->getBuilder(&st));
   const unsigned n = declared->getCount(&st);
   for (unsigned i = 0; i < n; ++i) {
-    const unsigned type = declared->getType(&st, i);
+    const unsigned type = TypeOf(st, declared, i);
     const int scale = declared->getScale(&st, i);
     const bool scaled = (type == SQL_SHORT || type == SQL_LONG || type == SQL_INT64) && scale != 0;
     if (scaled || type == SQL_FLOAT || type == SQL_D_FLOAT || type == kSqlDec16 || type == kSqlDec34 ||
@@ -207,7 +210,7 @@ std::vector<Field> DescribeFields(fb::Status& st, IMessageMetadata* meta) {
     Field f;
     f.name = meta->getAlias(&st, i);
     if (f.name.empty()) f.name = meta->getField(&st, i);
-    switch (meta->getType(&st, i)) {
+    switch (TypeOf(st, meta, i)) {
       case SQL_SHORT:
       case SQL_LONG:
         f.type = FieldType::Integer;
@@ -274,7 +277,7 @@ DataSet::Row DecodeRow(fb::Status& st, Firebird::IAttachment* att, Firebird::ITr
       continue;
     }
     const unsigned char* at = &buffer[meta->getOffset(&st, i)];
-    switch (meta->getType(&st, i)) {
+    switch (TypeOf(st, meta, i)) {
       case SQL_SHORT:
         row.push_back(Value::Integer(Load<int16_t>(at)));
         break;

@@ -50,6 +50,12 @@ void TravaRegistro(TDM& dm, std::string_view tabela) {
 int32_t GravaRegistro(TDM& dm, const Register& r, int32_t numero, const std::vector<Unicidade>& checks,
                       const std::function<int32_t(int32_t numero)>& write, int32_t usuario_log,
                       const std::string& nome) {
+  return GravaRegistro(dm, r, numero, checks, write, usuario_log, [&nome](int32_t) { return nome; });
+}
+
+int32_t GravaRegistro(TDM& dm, const Register& r, int32_t numero, const std::vector<Unicidade>& checks,
+                      const std::function<int32_t(int32_t numero)>& write, int32_t usuario_log,
+                      const std::function<std::string(int32_t gravado)>& nome) {
   for (int tentativa = 1;; ++tentativa) {
     try {
       Transaction transaction(dm.Database1);
@@ -72,7 +78,7 @@ int32_t GravaRegistro(TDM& dm, const Register& r, int32_t numero, const std::vec
       const int32_t gravado = write(numero);
       dm.Query1.Close();
       TLog::GravarLog(dm, gravado, usuario_log, std::string(r.texto_log),
-                      (novo ? "Incluiu " : "Alterou ") + std::string(r.texto_log) + " " + nome);
+                      (novo ? "Incluiu " : "Alterou ") + std::string(r.texto_log) + " " + nome(gravado));
       transaction.Commit();
       dm.Query1.Close();
       return gravado;
@@ -125,6 +131,18 @@ std::string ExcluiRegistroRespondendo(TDM& dm, const Register& r, int32_t numero
     return ExcluiRegistro(dm, r, numero, usuario, verifica_uso, usuario_log, separador);
   } catch (const std::exception& e) {
     return e.what();
+  }
+}
+
+void GravaEmTransacao(TDM& dm, const std::function<void()>& write) {
+  try {
+    Transaction transaction(dm.Database1);
+    write();
+    transaction.Commit();
+    dm.Query1.Close();
+  } catch (const std::exception& e) {
+    dm.Query1.Close();
+    throw Error(e.what());
   }
 }
 

@@ -57,6 +57,13 @@ int32_t GravaRegistro(TDM& dm, const Register& r, int32_t numero, const std::vec
                       const std::function<int32_t(int32_t numero)>& write, int32_t usuario_log,
                       const std::string& nome);
 
+// The same save for registers whose audit text carries the record's number
+// (which a new record only has after its insert): the audit row's text after
+// the noun is nome(the saved number).
+int32_t GravaRegistro(TDM& dm, const Register& r, int32_t numero, const std::vector<Unicidade>& checks,
+                      const std::function<int32_t(int32_t numero)>& write, int32_t usuario_log,
+                      const std::function<std::string(int32_t gravado)>& nome);
+
 // The delete of one record: `verifica_uso` (may raise the refusal), then the
 // deletion date (today) and deleting user in a transaction of its own, then,
 // after the commit, the audit row "Excluiu " + texto_log + separator + the
@@ -70,6 +77,13 @@ std::string ExcluiRegistro(TDM& dm, const Register& r, int32_t numero, int32_t u
 std::string ExcluiRegistroRespondendo(TDM& dm, const Register& r, int32_t numero, int32_t usuario,
                                       const std::function<void()>& verifica_uso, int32_t usuario_log,
                                       std::string_view separador = " ");
+
+// A write that saves no record of its own (a user's rights, a password, the
+// configuration row): `write` in a transaction of its own, committed, with
+// Query1 closed afterwards. No check, no lock, no audit row: the caller adds
+// what its register needs around it. Every failure is rolled back and raised
+// as Error with its message.
+void GravaEmTransacao(TDM& dm, const std::function<void()>& write);
 
 // Takes the register's lock inside the open transaction; it is held until
 // commit or rollback. A database without the lock table goes on unlocked.

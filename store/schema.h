@@ -37,7 +37,8 @@ std::vector<std::string> DemoDataStatements(bool legacy = false);
 // demonstration rows.
 // Throws Error("O arquivo <path> já existe.") when the file exists, without
 // touching it. On any other failure the half-made file is removed and the
-// error (DatabaseError with the engine's message) is raised.
+// error (DatabaseError with the engine's message) is raised; a file that a
+// Firebird server holds (host/port:path) is left for its administrator.
 void CreateQuarvoDatabase(const ConnectionParams& params, const SchemaOptions& options);
 
 }  // namespace quarvo

@@ -56,14 +56,35 @@ TempFolder::~TempFolder() {
   fs::remove_all(path_, ignored);
 }
 
+namespace {
+
+// Creating a database commits its schema with forced writes, which is slow;
+// every scratch database of one kind is a copy of one made per test program.
+fs::path Template(const SchemaOptions& options) {
+  static std::mutex mutex;
+  static TempFolder folder;
+  std::lock_guard lock(mutex);
+  const fs::path path = folder.path() / (std::string(options.legacy ? "legacy" : "full") +
+                                         (options.demo ? "-demo" : "") + ".FDB");
+  if (!fs::exists(path)) CreateQuarvoDatabase(ConnectionParams{path.string()}, options);
+  return path;
+}
+
+}  // namespace
+
 ScratchDatabase::ScratchDatabase(SchemaOptions options)
     : path_((folder_.path() / "Quarvo.FDB").string()),
       events_(host_, pool_, [this] { return ConnectionParams{host_.LocalDB()}; }) {
   host_.SetLocalDB(path_);
+  const bool standard = options.admin_password_stored.empty() && options.admin_user == SchemaOptions{}.admin_user;
   if (options.admin_password_stored.empty()) {
     options.admin_password_stored = CriptografaSenha("C", kSenhaAdmin, kChaveTeste);
   }
-  CreateQuarvoDatabase(ConnectionParams{path_}, options);
+  if (standard) {
+    fs::copy_file(Template(options), path_);
+  } else {
+    CreateQuarvoDatabase(ConnectionParams{path_}, options);
+  }
 }
 
 std::unique_ptr<TDM> ScratchDatabase::Module() {

@@ -7,6 +7,7 @@
 #include <future>
 #include <map>
 #include <sstream>
+#include <stop_token>
 #include <string>
 #include <thread>
 #include <vector>
@@ -116,7 +117,7 @@ TEST(ScreenLogTest, ALongLogIsReadInPieces) {
 
 struct WakeCase {
   std::string name;
-  std::function<void(ScreenLog&)> act;
+  std::function<void(ScreenLog&, std::stop_source&)> act;
   Lines lines_seen;
   bool new_generation;
 };
@@ -130,13 +131,15 @@ TEST_P(ScreenLogWakeTest, EndsAWaitingLongPoll) {
   log.Append("antes");
   const auto start = log.Since(0, 0, kNoWait);
 
-  auto poll = std::async(std::launch::async,
-                         [&] { return log.Since(start.generation, start.next, kWaitForever); });
+  std::stop_source stopping;
+  auto poll = std::async(std::launch::async, [&] {
+    return log.Since(start.generation, start.next, kWaitForever, 100, stopping.get_token());
+  });
   std::this_thread::sleep_for(milliseconds(50));  // let the poll start waiting
-  GetParam().act(log);
+  GetParam().act(log, stopping);
 
   const bool woken_in_time = poll.wait_for(kPatience) == std::future_status::ready;
-  log.WakeAll();  // so that a failure does not hang on the poll
+  stopping.request_stop();  // so that a failure does not hang on the poll
   ASSERT_TRUE(woken_in_time) << "the poll was not woken";
   const auto woken = poll.get();
   EXPECT_EQ(woken.lines, GetParam().lines_seen);
@@ -145,19 +148,36 @@ TEST_P(ScreenLogWakeTest, EndsAWaitingLongPoll) {
 
 INSTANTIATE_TEST_SUITE_P(
     Casos, ScreenLogWakeTest,
-    testing::Values(WakeCase{"Append", [](ScreenLog& log) { log.Append("nova"); }, {"nova"}, false},
-                    WakeCase{"Clear", [](ScreenLog& log) { log.Clear(); }, {}, true},
-                    WakeCase{"WakeAll", [](ScreenLog& log) { log.WakeAll(); }, {}, false}),
+    testing::Values(
+        WakeCase{"Append", [](ScreenLog& log, std::stop_source&) { log.Append("nova"); }, {"nova"}, false},
+        WakeCase{"Clear", [](ScreenLog& log, std::stop_source&) { log.Clear(); }, {}, true},
+        WakeCase{"StopRequested", [](ScreenLog&, std::stop_source& s) { s.request_stop(); }, {}, false},
+        WakeCase{"WakeAll", [](ScreenLog& log, std::stop_source&) { log.WakeAll(); }, {}, false}),
     [](const auto& i) { return i.param.name; });
 
-TEST(ScreenLogTest, AfterWakeAllPollsNoLongerWait) {
-  ScreenLog log(nullptr);
-  log.WakeAll();
-  auto poll = std::async(std::launch::async, [&] { return log.Since(1, 0, kWaitForever); });
-  ASSERT_EQ(poll.wait_for(kPatience), std::future_status::ready);
-  const auto snapshot = poll.get();
-  EXPECT_TRUE(snapshot.lines.empty());
-  EXPECT_EQ(snapshot.next, 0u);
+// The shutdown may come just before a poll starts waiting: the poll must not wait then.
+TEST(ScreenLogTest, PollsAfterAStopOrWakeAllDoNotWait) {
+  const struct {
+    const char* name;
+    bool stop_requested;
+    bool woken_all;
+  } kCases[] = {{"stop requested", true, false}, {"WakeAll", false, true}};
+  for (const auto& c : kCases) {
+    ScreenLog log(nullptr);
+    log.Append("antes");
+    std::stop_source stopping;
+    if (c.stop_requested) stopping.request_stop();
+    if (c.woken_all) log.WakeAll();
+    auto poll = std::async(std::launch::async,
+                           [&] { return log.Since(1, 1, kWaitForever, 100, stopping.get_token()); });
+    const bool returned = poll.wait_for(kPatience) == std::future_status::ready;
+    stopping.request_stop();
+    log.WakeAll();
+    ASSERT_TRUE(returned) << c.name;
+    const auto snapshot = poll.get();
+    EXPECT_TRUE(snapshot.lines.empty()) << c.name;
+    EXPECT_EQ(snapshot.next, 1u) << c.name;
+  }
 }
 
 }  // namespace

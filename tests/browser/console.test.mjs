@@ -82,7 +82,7 @@ async function waitForConsole() {
 }
 
 function initDb() {
-  const result = spawnSync(serverBin, ['init-db', '--home', home], {
+  const result = spawnSync(serverBin, ['--home', home, 'init-db'], {
     env: { ...process.env, QUARVO_ADMIN_PASSWORD: randomBytes(12).toString('base64url') },
     encoding: 'utf8',
     stdio: ['ignore', 'pipe', 'pipe'],
@@ -116,7 +116,7 @@ function writeConfig() {
 }
 
 function startServer() {
-  server = spawn(serverBin, ['serve', '--home', home], {
+  server = spawn(serverBin, ['--home', home, 'serve'], {
     env: {
       ...process.env,
       QUARVO_USUARIOHTTP: usuarioHttp,
