@@ -208,6 +208,7 @@ int Main(int argc, char** argv) {
   client_cmd->add_option("--user", client.user, "Usuário HTTP (padrão: UsuarioHTTP de Config1.ini)");
   client_cmd->add_option("--password", client.password, "Senha HTTP (padrão: SenhaHTTP de Config1.ini)");
   client_cmd->allow_extras();
+  client_cmd->fallthrough(false);  // its unknown options are the event's parameters
   client_cmd->footer("Parâmetros do evento: --Flag 6 --Filtro ELE --Tabela arquivo.json ...");
 
   CLI11_PARSE(app, argc, argv);

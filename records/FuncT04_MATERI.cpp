@@ -57,7 +57,7 @@ void ConsultaT04(TDM& dm, const std::string& filtro_recebido, bool desativados) 
       dm.Query1.Bind("p00", Value::Text(filtro));
       // A number that is not whole (such as "3,5") is no material number; compared
       // with the integer key it would fail the list, so only the bar code is sought.
-      if (true) {
+      if (StrToIntDef(numero, -1) >= 0) {
         dm.Query1.Add("   and (T04_CodBarra = :p00 or T04_NumMaterial = :p01)").Bind("p01", Value::Text(numero));
       } else {
         dm.Query1.Add("   and T04_CodBarra = :p00");

@@ -183,7 +183,8 @@ TEST_F(ConsultaLivreTest, StatementThatWouldWriteFailsAndChangesNothing) {
   for (const char* sql : escritas) {
     const Params reply = Livre(*db_, sql);
     EXPECT_FALSE(reply.tabela().has_value()) << sql;
-    EXPECT_TRUE(reply.resposta().has_value()) << sql;
+    EXPECT_NE(reply.resposta()->find("attempted update during read-only transaction"), std::string::npos)
+        << *reply.resposta();
   }
   EXPECT_EQ(db_->Count("T01_USUARI where T01_Usuario = 'ADMIN' and T01_Senha <> ''"), 1);
   EXPECT_EQ(Row().AsText(0, "T03_Rodape"), "RODAPÉ");

@@ -16,19 +16,58 @@ constexpr char kEmUso[] = "\rPor este motivo a exclusão não poderá ser realiz
 // A material row of a save; the name is all it needs.
 struct Material {
   explicit Material(std::string n) : nome(std::move(n)) {}
-  Material& Numero(int32_t v) { numero = v; return *this; }
-  Material& CodBarra(std::string v) { cod_barra = std::move(v); return *this; }
-  Material& Grupo(int32_t v) { grupo = v; return *this; }
-  Material& Desativado(bool v) { desativado = v; return *this; }
-  Material& UltCusto(double v) { ult_custo = v; return *this; }
-  Material& EstqMinimo(double v) { estq_minimo = v; return *this; }
-  Material& EstqIdeal(double v) { estq_ideal = v; return *this; }
-  Material& Peso(double v) { peso = v; return *this; }
-  Material& Unidade(std::string v) { unidade = std::move(v); return *this; }
-  Material& Ncm(std::string v) { ncm = std::move(v); return *this; }
-  Material& Obs1(std::string v) { obs1 = std::move(v); return *this; }
-  Material& Obs2(std::string v) { obs2 = std::move(v); return *this; }
-  Material& Local(std::string v) { local = std::move(v); return *this; }
+  Material& Numero(int32_t v) {
+    numero = v;
+    return *this;
+  }
+  Material& CodBarra(std::string v) {
+    cod_barra = std::move(v);
+    return *this;
+  }
+  Material& Grupo(int32_t v) {
+    grupo = v;
+    return *this;
+  }
+  Material& Desativado(bool v) {
+    desativado = v;
+    return *this;
+  }
+  Material& UltCusto(double v) {
+    ult_custo = v;
+    return *this;
+  }
+  Material& EstqMinimo(double v) {
+    estq_minimo = v;
+    return *this;
+  }
+  Material& EstqIdeal(double v) {
+    estq_ideal = v;
+    return *this;
+  }
+  Material& Peso(double v) {
+    peso = v;
+    return *this;
+  }
+  Material& Unidade(std::string v) {
+    unidade = std::move(v);
+    return *this;
+  }
+  Material& Ncm(std::string v) {
+    ncm = std::move(v);
+    return *this;
+  }
+  Material& Obs1(std::string v) {
+    obs1 = std::move(v);
+    return *this;
+  }
+  Material& Obs2(std::string v) {
+    obs2 = std::move(v);
+    return *this;
+  }
+  Material& Local(std::string v) {
+    local = std::move(v);
+    return *this;
+  }
 
   int32_t numero = 0;
   std::string nome;
@@ -62,9 +101,9 @@ DataSet Linha(const Material& m) {
                   {"T04_Local", FieldType::Text},
                   {"T04_UltCusto", FieldType::Float}},
                  {{Value::Integer(m.numero), Value::Text(m.nome), Value::Boolean(m.desativado),
-                   Value::Float(m.estq_minimo), Value::Float(m.estq_ideal), Value::Float(m.peso), Value::Text(m.unidade),
-                   Value::Text(m.cod_barra), Value::Text(m.ncm), Value::Text(m.obs1), Value::Text(m.obs2),
-                   Value::Integer(m.grupo), Value::Text(m.local), Value::Float(m.ult_custo)}});
+                   Value::Float(m.estq_minimo), Value::Float(m.estq_ideal), Value::Float(m.peso),
+                   Value::Text(m.unidade), Value::Text(m.cod_barra), Value::Text(m.ncm), Value::Text(m.obs1),
+                   Value::Text(m.obs2), Value::Integer(m.grupo), Value::Text(m.local), Value::Float(m.ult_custo)}});
 }
 
 DataSet SemColuna(const DataSet& tabela, std::string_view coluna) {
@@ -76,7 +115,9 @@ DataSet SemColuna(const DataSet& tabela, std::string_view coluna) {
   return Payload(std::move(fields), std::move(rows));
 }
 
-DataSet Foto(std::string bytes) { return Payload({{"T05_Foto1", FieldType::Blob}}, {{Value::Binary(std::move(bytes))}}); }
+DataSet Foto(std::string bytes) {
+  return Payload({{"T05_Foto1", FieldType::Blob}}, {{Value::Binary(std::move(bytes))}});
+}
 
 std::string TodosOsBytes() {
   std::string bytes;
@@ -109,9 +150,11 @@ class MateriaisTest : public ::testing::Test {
   // A material with a chosen number, straight into the table.
   static void Insere(int32_t numero, const std::string& nome, const std::string& cod_barra = "",
                      const std::string& grupo = "1", bool desativado = false) {
-    db_->Execute("insert into T04_MATERI (T04_NumMaterial, T04_NumGrupo, T04_Material, T04_CodBarra, T04_Desativado) "
-                 "values (" + std::to_string(numero) + ", " + grupo + ", '" + nome + "', '" + cod_barra + "', " +
-                 (desativado ? "true" : "false") + ")");
+    db_->Execute(
+        "insert into T04_MATERI (T04_NumMaterial, T04_NumGrupo, T04_Material, T04_CodBarra, T04_Desativado) "
+        "values (" +
+        std::to_string(numero) + ", " + grupo + ", '" + nome + "', '" + cod_barra + "', " +
+        (desativado ? "true" : "false") + ")");
   }
   static std::string Save(const Material& m, DataSet foto = {}, const std::string& usuario = "3") {
     return *db_->Grava(4, Linha(m), usuario, std::move(foto)).resposta();
@@ -162,8 +205,8 @@ TEST_F(MateriaisTest, ListShowsGroupBalanceAndAverageCostOrderedByName) {
   for (const Field& f : lista.fields()) colunas.push_back(f.name);
   EXPECT_EQ(colunas, (std::vector<std::string>{"T04_NUMMATERIAL", "T04_NUMGRUPO", "T04_MATERIAL", "T04_ESTQMINIMO",
                                                "T04_ESTQIDEAL", "T04_PESO", "T04_UNIDADE", "T04_CODBARRA", "T04_NCM",
-                                               "T04_OBS1", "T04_OBS2", "T04_DESATIVADO", "T04_LOCAL",
-                                               "T04_ULTCUSTO", "T06_GRUPO", "T04_SALDO", "T04_CUSTOMEDIO"}));
+                                               "T04_OBS1", "T04_OBS2", "T04_DESATIVADO", "T04_LOCAL", "T04_ULTCUSTO",
+                                               "T06_GRUPO", "T04_SALDO", "T04_CUSTOMEDIO"}));
   ASSERT_EQ(lista.RecordCount(), 1u);
   EXPECT_EQ(lista.AsText(0, "T06_Grupo"), "ELÉTRICA");
   EXPECT_DOUBLE_EQ(lista.AsFloat(0, "T04_Saldo"), 5);
@@ -197,8 +240,10 @@ TEST_F(MateriaisTest, AverageCostCoversEntryItemsInForceOnly) {
                    std::to_string(numero) + ", " + qtd + ", " + valor + ")");
     }
     if (caso.cancelado) {
-      db_->Execute("insert into T13_ENTRA2 (T13_NumEntrada, T13_NumMaterial, T13_Qtd, T13_Valor, T13_Exclusao) "
-                   "values (1, " + std::to_string(numero) + ", 1, " + caso.cancelado + ", current_date)");
+      db_->Execute(
+          "insert into T13_ENTRA2 (T13_NumEntrada, T13_NumMaterial, T13_Qtd, T13_Valor, T13_Exclusao) "
+          "values (1, " +
+          std::to_string(numero) + ", 1, " + caso.cancelado + ", current_date)");
     }
   }
   const Params reply = Lista("");
@@ -243,8 +288,9 @@ TEST_F(MateriaisTest, FilterThatReadsAsAPositiveNumberFindsByBarCodeOrNumber) {
 }
 
 TEST_F(MateriaisTest, GroupIsJoinedWhateverItsStateButMustExist) {
-  db_->Execute("insert into T06_GRUPOS (T06_NumGrupo, T06_Grupo, T06_Desativado, T06_Exclusao) "
-               "values (2, 'ANTIGO', true, current_date)");
+  db_->Execute(
+      "insert into T06_GRUPOS (T06_NumGrupo, T06_Grupo, T06_Desativado, T06_Exclusao) "
+      "values (2, 'ANTIGO', true, current_date)");
   Insere(1, "CABO", "", "2");
   Insere(2, "FITA", "", "null");
   const DataSet lista = *Lista("").tabela();
@@ -253,12 +299,24 @@ TEST_F(MateriaisTest, GroupIsJoinedWhateverItsStateButMustExist) {
 }
 
 TEST_F(MateriaisTest, NewMaterialIsStoredActiveWithoutLastCost) {
-  const std::string numero = Save(Material("CABO PP 2X1,5").CodBarra("789").Desativado(true).UltCusto(9.5).EstqMinimo(10).EstqIdeal(50.5).Peso(0.25).Unidade("M").Ncm("8544").Obs1("rolo").Obs2("preto").Local("A1"));
+  const std::string numero = Save(Material("CABO PP 2X1,5")
+                                      .CodBarra("789")
+                                      .Desativado(true)
+                                      .UltCusto(9.5)
+                                      .EstqMinimo(10)
+                                      .EstqIdeal(50.5)
+                                      .Peso(0.25)
+                                      .Unidade("M")
+                                      .Ncm("8544")
+                                      .Obs1("rolo")
+                                      .Obs2("preto")
+                                      .Local("A1"));
   ASSERT_TRUE(EhNumero(numero)) << numero;
   const DataSet row = db_->Select(
       "select T04_NumGrupo, T04_Material, T04_Desativado, T04_EstqMinimo, T04_EstqIdeal, T04_Peso, T04_Unidade, "
       "T04_CodBarra, T04_NCM, T04_Obs1, T04_Obs2, T04_Local, T04_UltCusto, T04_DataUltCusto, T04_Entradas, "
-      "T04_Saidas from T04_MATERI where T04_NumMaterial = " + numero);
+      "T04_Saidas from T04_MATERI where T04_NumMaterial = " +
+      numero);
   ASSERT_EQ(row.RecordCount(), 1u);
   EXPECT_FALSE(row.AsBoolean(0, "T04_Desativado"));
   EXPECT_DOUBLE_EQ(row.AsFloat(0, "T04_UltCusto"), 0);
@@ -282,7 +340,20 @@ TEST_F(MateriaisTest, EditWritesEveryColumnAndTheLastCost) {
   const int32_t numero = std::stoi(Save(Material("CABO")));
   db_->Execute("update T04_MATERI set T04_DataUltCusto = '2024-03-15' where T04_NumMaterial = " +
                std::to_string(numero));
-  EXPECT_EQ(Save(Material("TUBO PVC").Numero(numero).CodBarra("789").Grupo(2).Desativado(true).UltCusto(12.3456).EstqMinimo(1).EstqIdeal(2).Peso(3).Unidade("BR").Ncm("3917").Obs1("nota 1").Obs2("nota 2").Local("B2")),
+  EXPECT_EQ(Save(Material("TUBO PVC")
+                     .Numero(numero)
+                     .CodBarra("789")
+                     .Grupo(2)
+                     .Desativado(true)
+                     .UltCusto(12.3456)
+                     .EstqMinimo(1)
+                     .EstqIdeal(2)
+                     .Peso(3)
+                     .Unidade("BR")
+                     .Ncm("3917")
+                     .Obs1("nota 1")
+                     .Obs2("nota 2")
+                     .Local("B2")),
             std::to_string(numero));
   const DataSet row = db_->Select("select * from T04_MATERI where T04_NumMaterial = " + std::to_string(numero));
   EXPECT_EQ(row.AsInteger(0, "T04_NumGrupo"), 2);
@@ -323,7 +394,7 @@ TEST_F(MateriaisTest, NameAndBarCodeMustBeUniqueAmongMaterialsInForce) {
       {Material("cabo flexível").CodBarra("789"), nome_usado},  // the name is checked first
       {Material("CABO PP").CodBarra("789"), codigo_usado},
       {Material("Cabo Flexível").Numero(17).CodBarra("789"), ""},  // its own name and code
-      {Material("FITA").CodBarra("555"), ""},                         // used only by a deleted material
+      {Material("FITA").CodBarra("555"), ""},                      // used only by a deleted material
       {Material("SEM CÓDIGO 1"), ""},
       {Material("SEM CÓDIGO 2").CodBarra("   "), ""},  // blank codes are not checked
   };
@@ -442,7 +513,8 @@ struct Uso {
 
 const Uso kUsos[] = {
     {"purchase order",
-     {"insert into T10_PEDID1 (T10_NumPedido) values (1)", "insert into T11_PEDID2 (T11_NumPedido, T11_NumMaterial) values (1, 7)"},
+     {"insert into T10_PEDID1 (T10_NumPedido) values (1)",
+      "insert into T11_PEDID2 (T11_NumPedido, T11_NumMaterial) values (1, 7)"},
      "Este material está sendo utilizado no cadastro de pedidos."},
     {"order turned into a cancelled entry",
      {"insert into T10_PEDID1 (T10_NumPedido, T10_VirouEntrada) values (1, current_date)",
@@ -480,14 +552,16 @@ const Uso kUsos[] = {
      "Este material está sendo utilizado no cadastro de perdas."},
     {"loan with every item returned",
      {"insert into T20_EMPRE1 (T20_NumEmprest, T20_NumFunc) values (1, 1)",
-      "insert into T21_EMPRE2 (T21_NumEmprest, T21_NumMaterial, T21_Qtd, T21_Devolucao) values (1, 7, 1, current_date)"},
+      "insert into T21_EMPRE2 (T21_NumEmprest, T21_NumMaterial, T21_Qtd, T21_Devolucao) values (1, 7, 1, "
+      "current_date)"},
      "Este material está sendo utilizado no cadastro de empréstimos."},
     {"loan item cancelled",
      {"insert into T20_EMPRE1 (T20_NumEmprest, T20_NumFunc) values (1, 1)",
       "insert into T21_EMPRE2 (T21_NumEmprest, T21_NumMaterial, T21_Qtd, T21_Exclusao) values (1, 7, 1, current_date)"},
      nullptr},
     {"order and loan: the order is found first",
-     {"insert into T10_PEDID1 (T10_NumPedido) values (1)", "insert into T11_PEDID2 (T11_NumPedido, T11_NumMaterial) values (1, 7)",
+     {"insert into T10_PEDID1 (T10_NumPedido) values (1)",
+      "insert into T11_PEDID2 (T11_NumPedido, T11_NumMaterial) values (1, 7)",
       "insert into T20_EMPRE1 (T20_NumEmprest, T20_NumFunc) values (1, 1)",
       "insert into T21_EMPRE2 (T21_NumEmprest, T21_NumMaterial, T21_Qtd) values (1, 7, 1)"},
      "Este material está sendo utilizado no cadastro de pedidos."},
@@ -543,8 +617,9 @@ TEST_F(MateriaisTest, ParallelSavesOfOneNewNameStoreItOnce) {
     if (EhNumero(reply)) {
       ++stored;
     } else {
-      EXPECT_EQ(reply.rfind("Um material com esta descrição já foi cadastrado anteriormente.\rO número do outro item é ", 0),
-                0u)
+      EXPECT_EQ(
+          reply.rfind("Um material com esta descrição já foi cadastrado anteriormente.\rO número do outro item é ", 0),
+          0u)
           << reply;
     }
   }
