@@ -16,58 +16,21 @@ constexpr char kEmUso[] = "\rPor este motivo a exclusão não poderá ser realiz
 // A material row of a save; the name is all it needs.
 struct Material {
   explicit Material(std::string n) : nome(std::move(n)) {}
-  Material& Numero(int32_t v) {
-    numero = v;
-    return *this;
-  }
-  Material& CodBarra(std::string v) {
-    cod_barra = std::move(v);
-    return *this;
-  }
-  Material& Grupo(int32_t v) {
-    grupo = v;
-    return *this;
-  }
-  Material& Desativado(bool v) {
-    desativado = v;
-    return *this;
-  }
-  Material& UltCusto(double v) {
-    ult_custo = v;
-    return *this;
-  }
-  Material& EstqMinimo(double v) {
-    estq_minimo = v;
-    return *this;
-  }
-  Material& EstqIdeal(double v) {
-    estq_ideal = v;
-    return *this;
-  }
-  Material& Peso(double v) {
-    peso = v;
-    return *this;
-  }
-  Material& Unidade(std::string v) {
-    unidade = std::move(v);
-    return *this;
-  }
-  Material& Ncm(std::string v) {
-    ncm = std::move(v);
-    return *this;
-  }
-  Material& Obs1(std::string v) {
-    obs1 = std::move(v);
-    return *this;
-  }
-  Material& Obs2(std::string v) {
-    obs2 = std::move(v);
-    return *this;
-  }
-  Material& Local(std::string v) {
-    local = std::move(v);
-    return *this;
-  }
+  // clang-format off
+  Material& Numero(int32_t v) { numero = v; return *this; }
+  Material& CodBarra(std::string v) { cod_barra = std::move(v); return *this; }
+  Material& Grupo(int32_t v) { grupo = v; return *this; }
+  Material& Desativado(bool v) { desativado = v; return *this; }
+  Material& UltCusto(double v) { ult_custo = v; return *this; }
+  Material& EstqMinimo(double v) { estq_minimo = v; return *this; }
+  Material& EstqIdeal(double v) { estq_ideal = v; return *this; }
+  Material& Peso(double v) { peso = v; return *this; }
+  Material& Unidade(std::string v) { unidade = std::move(v); return *this; }
+  Material& Ncm(std::string v) { ncm = std::move(v); return *this; }
+  Material& Obs1(std::string v) { obs1 = std::move(v); return *this; }
+  Material& Obs2(std::string v) { obs2 = std::move(v); return *this; }
+  Material& Local(std::string v) { local = std::move(v); return *this; }
+  // clang-format on
 
   int32_t numero = 0;
   std::string nome;
