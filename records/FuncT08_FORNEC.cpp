@@ -2,6 +2,7 @@
 
 #include <array>
 #include <string_view>
+#include <vector>
 
 #include "store/record_ops.h"
 #include "store/text.h"
@@ -19,7 +20,7 @@ constexpr std::array<std::string_view, 16> kTextos{
     "T08_Telefone1",   "T08_Telefone2", "T08_Endereco", "T08_Bairro",  "T08_Cidade",     "T08_Estado",
     "T08_CEP",         "T08_PontoRefer", "T08_Obs1",  "T08_Obs2"};
 
-// ":p02", ":p03", ...: the sixteen texts' markers follow the flag's and the name's.
+// The marker of the i-th text: ":p02" for the first.
 std::string Marcador(std::size_t texto) { return ":p" + ZeroFill(static_cast<int64_t>(texto) + 2, 2); }
 
 std::string ListaDosTextos() {
@@ -64,19 +65,22 @@ std::string GravaT08(TDM& dm, int32_t usuario) {
                       "T08_Fornecedor"});
   }
 
+  // The sixteen texts take the markers after the two that lead both statements.
+  auto bind_textos = [&] {
+    for (std::size_t i = 0; i < textos.size(); ++i) dm.Query1.Bind(static_cast<int>(i) + 2, Value::Text(textos[i]));
+  };
   const int32_t gravado = GravaRegistro(
       dm, kFornecedores, numero, checks,
       [&](int32_t n) {
         if (n > 0) {
-          std::string atribuicoes;
+          dm.Query1.Sql({"update T08_FORNEC", "   set T08_Fornecedor = :p00, T08_Desativado = :p01"});
           for (std::size_t i = 0; i < kTextos.size(); ++i) {
-            atribuicoes += ",\n       " + std::string(kTextos[i]) + " = " + Marcador(i);
+            dm.Query1.Add("     , " + std::string(kTextos[i]) + " = " + Marcador(i));
           }
-          dm.Query1.Sql({"update T08_FORNEC", "   set T08_Fornecedor = :p00, T08_Desativado = :p01" + atribuicoes,
-                         " where T08_NumFornec = :p18"})
+          dm.Query1.Add(" where T08_NumFornec = :p18")
               .Bind(0, Value::Text(nome))
               .Bind(1, Value::Boolean(desativado));
-          for (std::size_t i = 0; i < textos.size(); ++i) dm.Query1.Bind(static_cast<int>(i) + 2, Value::Text(textos[i]));
+          bind_textos();
           dm.Query1.Bind(18, Value::Integer(n)).ExecSQL();
           return n;
         }
@@ -87,7 +91,7 @@ std::string GravaT08(TDM& dm, int32_t usuario) {
                        "     values (:p00, :p01" + marcadores + ")", "  returning T08_NumFornec"})
             .Bind(0, Value::Boolean(false))
             .Bind(1, Value::Text(nome));
-        for (std::size_t i = 0; i < textos.size(); ++i) dm.Query1.Bind(static_cast<int>(i) + 2, Value::Text(textos[i]));
+        bind_textos();
         dm.Query1.Open();
         return dm.Query1.First().AsInteger();
       },
