@@ -14,6 +14,7 @@
 #include "service/params.h"
 #include "service/text_table.h"
 #include "store/errors.h"
+#include "store/text.h"
 
 namespace quarvo {
 namespace {
@@ -25,16 +26,6 @@ constexpr time_t kConnectTimeoutSeconds = 10;
 constexpr time_t kReadTimeoutSeconds = 600;
 
 using BodyWriter = rapidjson::Writer<rapidjson::StringBuffer>;
-
-char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
-  }
-  return true;
-}
 
 const EventDef* LocateEvent(const ClientOptions& o) {
   if (!o.group.empty()) return FindEvent(o.group, o.event);

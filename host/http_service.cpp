@@ -87,8 +87,6 @@ void HttpService::Start(int port) {
   server->new_task_queue = [workers] { return new httplib::ThreadPool(static_cast<size_t>(workers)); };
   server->set_payload_max_length(settings_.body_limit);
   server->set_read_timeout(kReadTimeoutSeconds, 0);
-  // An idle keep-alive connection is closed soon, so that a stop is quick.
-  server->set_keep_alive_timeout(2);
   // The library's default also sets SO_REUSEPORT, with which a second server
   // would share a taken port instead of being refused.
   server->set_socket_options([](socket_t sock) {

@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "store/errors.h"
+#include "store/text.h"
 
 namespace quarvo {
 
@@ -33,21 +34,13 @@ bool IsBlank(char c) {
   return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f' || c == '\x1a';
 }
 
-std::string_view Trim(std::string_view s) {
+std::string_view TrimBlanks(std::string_view s) {
   while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
   while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
   return s;
 }
 
 char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
-  }
-  return true;
-}
 
 // Counts UTF-8 characters (an invalid byte counts as one) and cuts after the limit,
 // never inside a character.
@@ -70,17 +63,17 @@ struct ParsedLine {
 };
 
 ParsedLine ParseLine(std::string_view raw) {
-  const std::string_view line = Trim(raw);
+  const std::string_view line = TrimBlanks(raw);
   if (line.empty()) return {};
   if (line.front() == ';' || line.front() == '#') return {LineKind::kOther, {}, {}};
   if (line.front() == '[') {
     const size_t close = line.rfind(']');
     if (close == std::string_view::npos) return {LineKind::kOther, {}, {}};
-    return {LineKind::kSection, Trim(line.substr(1, close - 1)), {}};
+    return {LineKind::kSection, TrimBlanks(line.substr(1, close - 1)), {}};
   }
   const size_t equals = line.find('=');
   if (equals == std::string_view::npos) return {LineKind::kKey, line, {}};
-  return {LineKind::kKey, Trim(line.substr(0, equals)), Trim(line.substr(equals + 1))};
+  return {LineKind::kKey, TrimBlanks(line.substr(0, equals)), TrimBlanks(line.substr(equals + 1))};
 }
 
 std::string_view Unquote(std::string_view value) {
@@ -141,7 +134,7 @@ KeyLocation Locate(const std::vector<std::string>& lines, std::string_view secti
     const ParsedLine parsed = ParseLine(lines[i]);
     if (parsed.kind == LineKind::kSection) {
       if (inside) break;
-      if (EqualsIgnoringCase(parsed.name, section)) {
+      if (EqualsIgnoreCase(parsed.name, section)) {
         inside = true;
         at.section_line = i;
         at.last_section_content = i;
@@ -150,7 +143,7 @@ KeyLocation Locate(const std::vector<std::string>& lines, std::string_view secti
     }
     if (!inside || parsed.kind == LineKind::kBlank) continue;
     at.last_section_content = i;
-    if (parsed.kind == LineKind::kKey && !at.key_line && EqualsIgnoringCase(parsed.name, key)) at.key_line = i;
+    if (parsed.kind == LineKind::kKey && !at.key_line && EqualsIgnoreCase(parsed.name, key)) at.key_line = i;
   }
   return at;
 }
@@ -184,7 +177,7 @@ void ApplyWrite(ProfileText* text, std::string_view section, std::string_view ke
     return;
   }
   // A blank line between sections keeps a file that people edit by hand readable.
-  if (!lines.empty() && !Trim(lines.back()).empty()) lines.emplace_back();
+  if (!lines.empty() && !TrimBlanks(lines.back()).empty()) lines.emplace_back();
   lines.push_back("[" + std::string(section) + "]");
   lines.push_back(std::move(key_line));
 }
@@ -321,13 +314,13 @@ void IniFile::WriteInteger(std::string_view section, std::string_view key, int32
 void IniFile::WriteStrings(std::string_view section,
                            const std::vector<std::pair<std::string, std::string>>& entries) {
   const Error failure("Unable to write to " + path_.string());
-  const std::string_view trimmed_section = Trim(section);
+  const std::string_view trimmed_section = TrimBlanks(section);
   if (trimmed_section.empty() || trimmed_section.find(']') != std::string_view::npos ||
       HasLineBreakOrNul(section)) {
     throw failure;
   }
   for (const auto& [key, value] : entries) {
-    const std::string_view trimmed_key = Trim(key);
+    const std::string_view trimmed_key = TrimBlanks(key);
     if (trimmed_key.empty() || key.find('=') != std::string::npos || trimmed_key.front() == '[' ||
         trimmed_key.front() == ';' || trimmed_key.front() == '#' || HasLineBreakOrNul(key) ||
         HasLineBreakOrNul(value)) {
@@ -347,7 +340,7 @@ void IniFile::WriteStrings(std::string_view section,
   if (fs::exists(target, ec) && !ReadWholeFile(target, &content)) throw failure;
 
   ProfileText text = SplitLines(content);
-  for (const auto& [key, value] : entries) ApplyWrite(&text, Trim(section), Trim(key), value);
+  for (const auto& [key, value] : entries) ApplyWrite(&text, TrimBlanks(section), TrimBlanks(key), value);
   if (!ReplaceFileAtomically(target, JoinLines(text))) throw failure;
 }
 

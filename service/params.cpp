@@ -3,19 +3,10 @@
 #include <fmt/format.h>
 
 #include "store/errors.h"
+#include "store/text.h"
 
 namespace quarvo {
 namespace {
-
-char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
-  }
-  return true;
-}
 
 // What an in-parameter reads as when the client did not send it.
 std::optional<Value> DefaultFor(ParamType type) {

@@ -54,13 +54,22 @@ bool IsConnectionLost(const Firebird::FbException& e) {
 
 using Firebird::IXpbBuilder;
 
+namespace {
+
+// The parameters every attachment carries: who connects, and UTF-8 on the wire.
+void AddLogin(fb::Status& st, IXpbBuilder* dpb, const ConnectionParams& params) {
+  dpb->insertString(&st, isc_dpb_user_name, params.user.c_str());
+  if (!params.password.empty()) dpb->insertString(&st, isc_dpb_password, params.password.c_str());
+  dpb->insertString(&st, isc_dpb_lc_ctype, "UTF8");
+}
+
+}  // namespace
+
 std::unique_ptr<Connection> Connection::Attach(const ConnectionParams& params) {
   fb::Status st;
   return fb::Call([&] {
     fb::Disposed<IXpbBuilder> dpb(fb::Util()->getXpbBuilder(&st, IXpbBuilder::DPB, nullptr, 0));
-    dpb->insertString(&st, isc_dpb_user_name, params.user.c_str());
-    if (!params.password.empty()) dpb->insertString(&st, isc_dpb_password, params.password.c_str());
-    dpb->insertString(&st, isc_dpb_lc_ctype, "UTF8");
+    AddLogin(st, dpb.get(), params);
     fb::Released<Firebird::IProvider> provider(fb::Master()->getDispatcher());
     Firebird::IAttachment* att = provider->attachDatabase(
         &st, params.database.c_str(), dpb->getBufferLength(&st), dpb->getBuffer(&st));
@@ -72,9 +81,7 @@ std::unique_ptr<Connection> Connection::Create(const ConnectionParams& params) {
   fb::Status st;
   return fb::Call([&] {
     fb::Disposed<IXpbBuilder> dpb(fb::Util()->getXpbBuilder(&st, IXpbBuilder::DPB, nullptr, 0));
-    dpb->insertString(&st, isc_dpb_user_name, params.user.c_str());
-    if (!params.password.empty()) dpb->insertString(&st, isc_dpb_password, params.password.c_str());
-    dpb->insertString(&st, isc_dpb_lc_ctype, "UTF8");
+    AddLogin(st, dpb.get(), params);
     dpb->insertInt(&st, isc_dpb_page_size, 4096);
     dpb->insertInt(&st, isc_dpb_sql_dialect, 3);
     dpb->insertString(&st, isc_dpb_set_db_charset, "ISO8859_1");

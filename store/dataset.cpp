@@ -3,22 +3,9 @@
 #include <fmt/format.h>
 
 #include "store/errors.h"
+#include "store/text.h"
 
 namespace quarvo {
-namespace {
-
-char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
-  }
-  return true;
-}
-
-}  // namespace
-
 void DataSet::Close() {
   fields_.clear();
   rows_.clear();

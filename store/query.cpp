@@ -7,6 +7,7 @@
 
 #include "store/firebird_api.h"
 #include "store/sql_markers.h"
+#include "store/text.h"
 
 namespace quarvo {
 
@@ -30,15 +31,6 @@ constexpr unsigned kSqlTimeTzEx = 32750;
 
 // The type without its nullable bit.
 unsigned TypeOf(fb::Status& st, IMessageMetadata* meta, unsigned i) { return meta->getType(&st, i) & ~1u; }
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
-  }
-  return true;
-}
 
 ISC_QUAD WriteBlob(fb::Status& st, Firebird::IAttachment* att, Firebird::ITransaction* tra,
                    const std::string& data) {
@@ -397,7 +389,7 @@ void Query::Run(bool want_rows) {
   std::vector<const Value*> by_marker(marked.names.size(), nullptr);
   for (std::size_t m = 0; m < marked.names.size(); ++m) {
     for (const auto& [name, value] : bound_) {
-      if (EqualsNoCase(name, marked.names[m])) by_marker[m] = &value;
+      if (EqualsIgnoreCase(name, marked.names[m])) by_marker[m] = &value;
     }
     for (const auto& [position, value] : bound_by_position_) {
       if (position == static_cast<int>(m) && !by_marker[m]) by_marker[m] = &value;

@@ -12,6 +12,7 @@
 #include <fmt/format.h>
 
 #include "store/errors.h"
+#include "store/text.h"
 
 namespace quarvo {
 namespace {
@@ -87,16 +88,6 @@ bool FromSerial(double serial, DateTime* out) {
 }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
-  }
-  return true;
-}
 
 // Exactly `width` digits at text[pos...].
 bool TakeDigits(std::string_view text, std::size_t& pos, std::size_t width, int* out) {

@@ -129,16 +129,16 @@ TEST_F(ServerTest, EveryRequestCountsOnce) {
 
 TEST_F(ServerTest, ParallelRequestsAllGetTheirReply) {
   std::vector<std::thread> threads;
-  std::atomic<int> ok{0};
-  for (int i = 0; i < 16; ++i) {
-    threads.emplace_back([&] {
+  std::vector<std::string> replies(16);
+  for (std::size_t i = 0; i < replies.size(); ++i) {
+    threads.emplace_back([&, i] {
       auto res = server_->Post(kUsuarios, "ValidaUsuario",
                                std::string(R"({"Usuario":"ADMIN","Senha":")") + kAdminPassword + "\"}");
-      if (res && JsonText(res->body, "Resposta") == "1") ++ok;
+      replies[i] = res ? JsonText(res->body, "Resposta") : "no reply: " + httplib::to_string(res.error());
     });
   }
   for (auto& t : threads) t.join();
-  EXPECT_EQ(ok, 16);
+  for (const auto& reply : replies) EXPECT_EQ(reply, "1");
 }
 
 TEST_F(ServerTest, ClientSubcommandPrintsATable) {
