@@ -30,17 +30,13 @@ bool SameSecret(const std::string& a, const std::string& b) {
   return a.size() == b.size() && sodium_memcmp(a.data(), b.data(), a.size()) == 0;
 }
 
-WireRequest ToWireRequest(const httplib::Request& req) {
+WireRequest ToWireRequest(const httplib::Request& req, std::string body) {
   WireRequest request;
   request.method = req.method;
   request.path = req.path;
-  // A POST carries its parameters in the JSON body; the library would also read a
-  // form-encoded body into params, which is not a form of ours.
-  if (req.method == "GET") {
-    for (const auto& [key, value] : req.params) request.query.emplace_back(key, value);
-  }
+  for (const auto& [key, value] : req.params) request.query.emplace_back(key, value);
   for (const auto& [key, value] : req.headers) request.headers.emplace_back(key, value);
-  request.body = req.body;
+  request.body = std::move(body);
   return request;
 }
 
@@ -98,13 +94,13 @@ void HttpService::Start(int port) {
     res.set_content("Erro interno do servidor.", "text/plain; charset=utf-8");
   });
 
-  auto handler = [this](const httplib::Request& req, httplib::Response& res) {
+  auto handle = [this](const httplib::Request& req, std::string body, httplib::Response& res) {
     if (!Authorized(req.get_header_value("Authorization"))) {
       res.status = 401;
       res.set_header("WWW-Authenticate", "Basic realm=\"Quarvo\"");
       return;
     }
-    const WireRequest request = ToWireRequest(req);
+    const WireRequest request = ToWireRequest(req, std::move(body));
     for (const auto& form : forms_) {
       if (form->Claims(request)) {
         SendReply(form->Serve(request, events_), res);
@@ -113,10 +109,35 @@ void HttpService::Start(int port) {
     }
     SendReply(WireReply::Error(404, "Evento não encontrado: " + req.path), res);
   };
-  server->Get(".*", handler);
-  server->Post(".*", handler);
-  server->Put(".*", handler);
-  server->Delete(".*", handler);
+  // Bodies are read here as they are: the library would otherwise parse (and
+  // cap at 8 KiB) a body sent as a form, which is no form of ours.
+  const std::size_t limit = settings_.body_limit;
+  auto with_body = [handle, limit](const httplib::Request& req, httplib::Response& res,
+                                   const httplib::ContentReader& reader) {
+    // Refused before a byte is read when the sender says how much comes.
+    const std::string declared = req.get_header_value("Content-Length");
+    if (!declared.empty() && std::strtoull(declared.c_str(), nullptr, 10) > limit) {
+      res.status = 413;
+      return;
+    }
+    std::string body;
+    bool too_large = false;
+    const bool complete = reader([&](const char* data, size_t length) {
+      too_large = body.size() + length > limit;
+      if (too_large) return false;
+      body.append(data, length);
+      return true;
+    });
+    if (!complete) {
+      res.status = too_large ? 413 : 400;
+      return;
+    }
+    handle(req, std::move(body), res);
+  };
+  server->Get(".*", [handle](const httplib::Request& req, httplib::Response& res) { handle(req, "", res); });
+  server->Post(".*", with_body);
+  server->Put(".*", with_body);
+  server->Delete(".*", [handle](const httplib::Request& req, httplib::Response& res) { handle(req, req.body, res); });
 
   errno = 0;
   if (!server->bind_to_port("0.0.0.0", port)) {

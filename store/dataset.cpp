@@ -35,7 +35,8 @@ int DataSet::FieldIndex(std::string_view name) const {
 const Value& DataSet::At(std::size_t row, std::string_view field) const {
   const int index = FieldIndex(field);
   if (index < 0) throw Error(fmt::format("Field '{}' not found", field));
-  return rows_.at(row).at(static_cast<std::size_t>(index));
+  if (row >= rows_.size()) throw Error("A tabela enviada não tem o registro a gravar.");
+  return rows_[row].at(static_cast<std::size_t>(index));
 }
 
 }  // namespace quarvo

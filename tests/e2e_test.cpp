@@ -78,6 +78,18 @@ TEST_F(ServerTest, BadRequestsGetTheirStatus) {
   }
 }
 
+// curl -d sends its body as a form; the body is still our JSON, whatever its size.
+TEST_F(ServerTest, JsonBodyLabelledAsAFormIsReadAsJson) {
+  httplib::Client client("127.0.0.1", server_->port());
+  client.set_basic_auth(kHttpUser, kHttpPassword);
+  auto res = client.Post("/DWServerEventsTAB_GERAL/Consulta",
+                         "{\"Flag\":98,\"Rotina\":\"" + std::string(100000, 'x') + "\"}",
+                         "application/x-www-form-urlencoded");
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 200);
+  EXPECT_NE(res->body.find("\"Tabela\""), std::string::npos) << res->body.substr(0, 200);
+}
+
 TEST_F(ServerTest, ValidaUsuarioChecksTheStoredPassword) {
   auto valida = [&](const std::string& body) {
     auto res = server_->Post(kUsuarios, "ValidaUsuario", body);

@@ -21,7 +21,7 @@ struct ServerOptions {
   bool demo = false;     // with --demo
   bool start = true;     // start serve at once
   bool write_config = true;  // write Config1.ini (INDICE) with free ports first
-  std::map<std::string, std::string> env;  // extra environment for serve
+  std::map<std::string, std::string> env = {};  // extra environment for serve
 };
 
 class ServerProcess {
