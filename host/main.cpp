@@ -104,7 +104,10 @@ struct InitDbOptions {
 
 int InitDb(const std::string& program_folder, const InitDbOptions& options) {
   fs::create_directories(program_folder);
-  const std::string db = options.db.empty() ? program_folder + "Quarvo.FDB" : fs::absolute(options.db).string();
+  // A database on a Firebird server (host/port:path) is named as the server knows it.
+  const std::string db = options.db.empty()                ? program_folder + "Quarvo.FDB"
+                         : IsRemoteDatabase(options.db) ? options.db
+                                                        : fs::absolute(options.db).string();
 
   // The installer leaves settings that point at the database it made.
   if (!fs::exists(Config1Path(program_folder))) {

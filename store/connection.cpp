@@ -106,6 +106,12 @@ Connection::~Connection() {
   }
 }
 
+void Connection::Drop() {
+  fb::Status st;
+  fb::Call([&] { attachment_->dropDatabase(&st); });
+  attachment_ = nullptr;  // dropping released it
+}
+
 bool Connection::Ping() {
   if (broken_) return false;
   fb::Status st;

@@ -33,6 +33,10 @@ class Connection {
   Firebird::IAttachment* attachment() const { return attachment_; }
   const std::string& database() const { return database_; }
 
+  // Deletes the database through this attachment (on a Firebird server, the
+  // server deletes its file); the attachment is gone afterwards. Throws DatabaseError.
+  void Drop();
+
   // True when the engine still answers on this attachment.
   bool Ping();
   // Set when an error showed that the attachment is gone; the pool drops it.

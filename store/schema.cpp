@@ -73,7 +73,12 @@ void CreateQuarvoDatabase(const ConnectionParams& params, const SchemaOptions& o
     Fill(params, options);
   } catch (...) {
     // Fill's connection is gone by now, so the engine has let go of the file.
-    std::filesystem::remove(params.database, ignored);
+    // The engine drops it: a file on a Firebird server is out of our reach.
+    try {
+      Connection::Attach(params)->Drop();
+    } catch (const std::exception&) {
+      std::filesystem::remove(params.database, ignored);
+    }
     throw;
   }
 }
