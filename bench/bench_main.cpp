@@ -345,6 +345,7 @@ std::string DescribeReply(int status, const std::string& body) {
   if (doc.HasMember("Resposta") && doc["Resposta"].IsString()) {
     std::string text = doc["Resposta"].GetString();
     std::replace(text.begin(), text.end(), '\r', '|');
+    std::replace(text.begin(), text.end(), '\n', ' ');
     if (text.size() > 110) text = text.substr(0, 110) + "...";
     return "Resposta \"" + text + "\"";
   }
@@ -375,6 +376,8 @@ struct Measurement {
   std::vector<double> latencies_ms;  // sorted
   int first_status = 0;
   std::string first_body;
+  int failure_status = 0;  // of the first reply that was not the expected one
+  std::string failure_body;
   long idle_kib = 0;  // VmHWM after start, before the first request
   long peak_kib = 0;  // VmHWM after the last request
 };
@@ -413,7 +416,11 @@ Measurement Measure(const ProgramFolder& program, const Scenario& scenario, int 
       const auto elapsed = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
       latencies[slot].push_back(elapsed);
       const bool ok = result && result->status == 200 && scenario.expected(result->body);
-      if (!ok) ++failed;
+      if (!ok && failed++ == 0) {
+        std::lock_guard lock(first_mutex);
+        m.failure_status = result ? result->status : 0;
+        m.failure_body = result ? result->body : httplib::to_string(result.error());
+      }
       if (i == 0) {
         std::lock_guard lock(first_mutex);
         m.first_status = result ? result->status : 0;
@@ -504,6 +511,12 @@ void PrintTable(const std::vector<Measurement>& results) {
   fmt::print("\nReplies (the first of each run):\n");
   for (const Measurement& m : results) {
     fmt::print("  {:<14} {:>3}: {}\n", m.scenario, m.pool ? "on" : "off", DescribeReply(m.first_status, m.first_body));
+  }
+  for (const Measurement& m : results) {
+    if (m.failed == 0) continue;
+    fmt::print("  {:<14} {:>3}: {} failed, the first: {}\n", m.scenario, m.pool ? "on" : "off", m.failed,
+               m.failure_status == 0 ? "no reply (" + m.failure_body + ")"
+                                     : DescribeReply(m.failure_status, m.failure_body));
   }
 }
 

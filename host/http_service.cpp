@@ -83,6 +83,8 @@ void HttpService::Start(int port) {
   server->new_task_queue = [workers] { return new httplib::ThreadPool(static_cast<size_t>(workers)); };
   server->set_payload_max_length(settings_.body_limit);
   server->set_read_timeout(kReadTimeoutSeconds, 0);
+  // A reply's last chunk must not wait for the client's delayed acknowledgement.
+  server->set_tcp_nodelay(true);
   // The library's default also sets SO_REUSEPORT, with which a second server
   // would share a taken port instead of being refused.
   server->set_socket_options([](socket_t sock) {

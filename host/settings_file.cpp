@@ -178,7 +178,9 @@ void ApplyWrite(ProfileText* text, std::string_view section, std::string_view ke
   }
   // A blank line between sections keeps a file that people edit by hand readable.
   if (!lines.empty() && !TrimBlanks(lines.back()).empty()) lines.emplace_back();
-  lines.push_back("[" + std::string(section) + "]");
+  std::string section_line = "[";
+  section_line.append(section).append("]");
+  lines.push_back(std::move(section_line));
   lines.push_back(std::move(key_line));
 }
 
@@ -194,7 +196,9 @@ void FsyncFolder(const fs::path& folder) {
 // any failure, leaving no temporary file behind.
 bool ReplaceFileAtomically(const fs::path& target, std::string_view content) {
   const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-  std::string temp = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+  std::string temp_name = ".";
+  temp_name.append(target.filename().string()).append(".XXXXXX");
+  std::string temp = (folder / temp_name).string();
   const int fd = ::mkostemp(temp.data(), O_CLOEXEC);  // created with mode 0600
   if (fd < 0) return false;
 

@@ -1,5 +1,9 @@
 #include "store/record_ops.h"
 
+#include <chrono>
+#include <random>
+#include <thread>
+
 #include "store/ServerLogs.h"
 
 namespace quarvo {
@@ -11,8 +15,17 @@ constexpr std::string_view kConflict = "40001";
 constexpr std::string_view kTableUnknown = "42S02";
 constexpr std::string_view kDuplicateKey = "23000";
 // A save that lost the race for the lock starts over, so that its checks see
-// what the winner committed.
-constexpr int kTentativas = 5;
+// what the winner committed. On this engine a transaction that waited for a
+// row gets a conflict once the holder commits, so losing is the normal way to
+// wait in line: it is given up only after this long.
+constexpr auto kEsperaMaxima = std::chrono::seconds(15);
+
+// A short pause of random length, so that the losers of one round do not all
+// come back at the same instant.
+void PausaAleatoria() {
+  thread_local std::minstd_rand random(std::random_device{}());
+  std::this_thread::sleep_for(std::chrono::microseconds(200 + random() % 3000));
+}
 
 bool IsLockConflict(const DatabaseError& e) { return e.sql_state() == kConflict; }
 
@@ -56,7 +69,8 @@ int32_t GravaRegistro(TDM& dm, const Register& r, int32_t numero, const std::vec
 int32_t GravaRegistro(TDM& dm, const Register& r, int32_t numero, const std::vector<Unicidade>& checks,
                       const std::function<int32_t(int32_t numero)>& write, int32_t usuario_log,
                       const std::function<std::string(int32_t gravado)>& nome) {
-  for (int tentativa = 1;; ++tentativa) {
+  const auto prazo = std::chrono::steady_clock::now() + kEsperaMaxima;
+  for (;;) {
     try {
       Transaction transaction(dm.Database1);
       TravaRegistro(dm, r.tabela);
@@ -84,7 +98,10 @@ int32_t GravaRegistro(TDM& dm, const Register& r, int32_t numero, const std::vec
       return gravado;
     } catch (const DatabaseError& e) {
       dm.Query1.Close();
-      if (IsLockConflict(e) && tentativa < kTentativas) continue;
+      if (IsLockConflict(e) && std::chrono::steady_clock::now() < prazo) {
+        PausaAleatoria();
+        continue;
+      }
       throw Error(e.what());
     } catch (const Refusal&) {
       dm.Query1.Close();
