@@ -148,3 +148,29 @@ TEST_F(GruposTest, ParallelSavesOfOneNewNameStoreItOnce) {
 
 }  // namespace
 }  // namespace quarvo::testing
+
+namespace quarvo::testing {
+namespace {
+
+// Saves of different names queue on the register's lock; none may fail for
+// having waited.
+TEST_F(GruposTest, ParallelSavesOfDifferentNamesAllSucceed) {
+  constexpr int kThreads = 6;
+  constexpr int kSavesEach = 8;
+  std::vector<std::string> failures[kThreads];
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < kSavesEach; ++i) {
+        const std::string reply = *db_->Grava(6, Grupo(0, "GRUPO " + std::to_string(t) + "-" + std::to_string(i))).resposta();
+        if (reply.find_first_not_of("0123456789") != std::string::npos) failures[t].push_back(reply);
+      }
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  for (const auto& f : failures) EXPECT_TRUE(f.empty()) << f.front();
+  EXPECT_EQ(db_->Count("T06_GRUPOS"), kThreads * kSavesEach);
+}
+
+}  // namespace
+}  // namespace quarvo::testing

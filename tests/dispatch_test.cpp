@@ -78,6 +78,13 @@ TEST_F(DispatchTest, PayloadThatCannotBeLoadedTakesTheGravaErrorPath) {
   EXPECT_EQ(db_->Count("T06_GRUPOS"), 0);
 }
 
+TEST_F(DispatchTest, PayloadWithoutRowsIsAClearReplyAndWritesNothing) {
+  const Params reply = db_->Grava(6, Payload({{"T06_NumGrupo", FieldType::Integer}, {"T06_Grupo", FieldType::Text}}, {}));
+  EXPECT_EQ(*reply.resposta(), "A tabela enviada não tem o registro a gravar.");
+  EXPECT_EQ(db_->Count("T06_GRUPOS"), 0);
+  EXPECT_EQ(db_->Count("T99_ErrLog"), 1);
+}
+
 TEST_F(DispatchTest, ErrorLogListingSucceedsWithATableAndNoReply) {
   db_->Consulta(11);
   const Params reply = db_->Consulta(98, {{"Data1", Value::OfDate(Today())}, {"Data2", Value::OfDate(Today())}});
