@@ -49,48 +49,6 @@ constexpr char kUsuarios[] = "DWServerEventsT01_USUARI";
 constexpr char kGrupoRepetido[] = "Um grupo com esta descrição já foi cadastrado anteriormente.";
 constexpr char kUsuarioRepetido[] = "JaExiste";
 
-// Starts `argv` with `env` added, stdout and stderr into `output`.
-pid_t Spawn(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
-            const fs::path& output) {
-  const pid_t pid = fork();
-  if (pid != 0) return pid;
-  for (const auto& [key, value] : env) setenv(key.c_str(), value.c_str(), 1);
-  const int fd = ::open(output.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-  dup2(fd, STDOUT_FILENO);
-  dup2(fd, STDERR_FILENO);
-  const int null_fd = ::open("/dev/null", O_RDONLY);
-  dup2(null_fd, STDIN_FILENO);
-  std::vector<char*> args;
-  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  execv(args[0], args.data());
-  _exit(127);
-}
-
-// The exit status, or -1 when the process had to be killed after `limit`.
-int WaitExit(pid_t pid, std::chrono::milliseconds limit) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  int status = 0;
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::this_thread::sleep_for(20ms);
-  }
-  kill(pid, SIGKILL);
-  waitpid(pid, &status, 0);
-  return -1;
-}
-
-bool Listening(int port) {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_port = htons(static_cast<uint16_t>(port));
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  const bool ok = connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
-  close(fd);
-  return ok;
-}
-
 std::string ReadAll(const fs::path& path) {
   std::ifstream in(path);
   std::stringstream text;
@@ -163,7 +121,7 @@ class FirebirdServer {
     pid_ = Spawn({kFirebirdServerBin}, Env(), log);
     const auto deadline = std::chrono::steady_clock::now() + 15s;
     while (std::chrono::steady_clock::now() < deadline) {
-      if (Listening(port_)) return "";
+      if (Answers(port_)) return "";
       int status = 0;
       if (waitpid(pid_, &status, WNOHANG) == pid_) {
         pid_ = -1;

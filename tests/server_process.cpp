@@ -24,6 +24,15 @@ namespace {
 
 using namespace std::chrono_literals;
 
+std::map<std::string, std::string> BaseEnv() {
+  return {{"QUARVO_USUARIOHTTP", kHttpUser},
+          {"QUARVO_SENHAHTTP", kHttpPassword},
+          {"QUARVO_ADMIN_PASSWORD", kAdminPassword},
+          {"QUARVO_EMAILSUPORTE", "suporte@example.com"}};
+}
+
+}  // namespace
+
 pid_t Spawn(const std::vector<std::string>& args, const std::map<std::string, std::string>& env,
             const std::filesystem::path& output) {
   const pid_t pid = fork();
@@ -63,15 +72,6 @@ bool Answers(int port) {
   close(fd);
   return ok;
 }
-
-std::map<std::string, std::string> BaseEnv() {
-  return {{"QUARVO_USUARIOHTTP", kHttpUser},
-          {"QUARVO_SENHAHTTP", kHttpPassword},
-          {"QUARVO_ADMIN_PASSWORD", kAdminPassword},
-          {"QUARVO_EMAILSUPORTE", "suporte@example.com"}};
-}
-
-}  // namespace
 
 int FreePort() {
   const int fd = socket(AF_INET, SOCK_STREAM, 0);

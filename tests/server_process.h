@@ -3,7 +3,9 @@
 
 #include <httplib.h>
 
+#include <chrono>
 #include <filesystem>
+#include <vector>
 #include <map>
 #include <string>
 #include <sys/types.h>
@@ -65,6 +67,14 @@ class ServerProcess {
 
 // A TCP port nobody listens on right now.
 int FreePort();
+// True when something accepts connections on the loopback port.
+bool Answers(int port);
+// Starts `args` with `env` added to this process's environment, standard output
+// and error appended to `output`, standard input from /dev/null.
+pid_t Spawn(const std::vector<std::string>& args, const std::map<std::string, std::string>& env,
+            const std::filesystem::path& output);
+// The exit status, or -1 when the process had to be killed after `limit`.
+int WaitExit(pid_t pid, std::chrono::milliseconds limit);
 
 // Parses a JSON reply body and returns the text of key `name` ("" when absent).
 std::string JsonText(const std::string& body, const std::string& name);
