@@ -28,10 +28,6 @@ DataSet Direitos(int32_t usuario, const std::vector<std::pair<std::string, bool>
                  std::move(rows));
 }
 
-bool IsNumber(const std::string& text) {
-  return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
-}
-
 class UsuariosTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { db_ = new ScratchDatabase(); }
@@ -178,13 +174,8 @@ TEST_F(UsuariosTest, WhatTheColumnsCannotHoldIsAClearErrorAndWritesNothing) {
 }
 
 TEST_F(UsuariosTest, ParallelSavesOfOneNewNameStoreItOnce) {
-  constexpr int kSaves = 6;
-  std::vector<std::string> replies(kSaves);
-  std::vector<std::thread> threads;
-  for (int i = 0; i < kSaves; ++i) {
-    threads.emplace_back([&, i] { replies[i] = *db_->Grava(1, Usuario(0, i % 2 ? "Ana" : "ANA", "s")).resposta(); });
-  }
-  for (auto& t : threads) t.join();
+  const std::vector<std::string> replies =
+      db_->GravaEmParalelo(1, 6, [](int i) { return Usuario(0, i % 2 ? "Ana" : "ANA", "s"); });
   int stored = 0;
   for (const auto& reply : replies) {
     if (IsNumber(reply)) {

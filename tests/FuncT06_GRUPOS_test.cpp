@@ -127,13 +127,8 @@ TEST_F(GruposTest, GroupInUseIsNotDeletedAndTheRefusalIsTheReply) {
 }
 
 TEST_F(GruposTest, ParallelSavesOfOneNewNameStoreItOnce) {
-  constexpr int kSaves = 6;
-  std::vector<std::string> replies(kSaves);
-  std::vector<std::thread> threads;
-  for (int i = 0; i < kSaves; ++i) {
-    threads.emplace_back([&, i] { replies[i] = *db_->Grava(6, Grupo(0, i % 2 ? "Ferragens" : "FERRAGENS")).resposta(); });
-  }
-  for (auto& t : threads) t.join();
+  const std::vector<std::string> replies =
+      db_->GravaEmParalelo(6, 6, [](int i) { return Grupo(0, i % 2 ? "Ferragens" : "FERRAGENS"); });
   int stored = 0;
   for (const auto& reply : replies) {
     if (reply.find_first_not_of("0123456789") == std::string::npos) {

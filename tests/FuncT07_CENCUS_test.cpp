@@ -25,8 +25,6 @@ std::vector<std::string> Nomes(const Params& reply) {
   return nomes;
 }
 
-bool IsNumber(const std::string& text) { return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos; }
-
 class CentrosCustoTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { db_ = new ScratchDatabase(); }
@@ -148,13 +146,8 @@ TEST_F(CentrosCustoTest, TooLongOrUnstorableNameIsAClearErrorAndWritesNothing) {
 }
 
 TEST_F(CentrosCustoTest, ParallelSavesOfOneNewNameStoreItOnce) {
-  constexpr int kSaves = 6;
-  std::vector<std::string> replies(kSaves);
-  std::vector<std::thread> threads;
-  for (int i = 0; i < kSaves; ++i) {
-    threads.emplace_back([&, i] { replies[i] = *db_->Grava(7, CentroCusto(0, i % 2 ? "Portaria" : "PORTARIA")).resposta(); });
-  }
-  for (auto& t : threads) t.join();
+  const std::vector<std::string> replies =
+      db_->GravaEmParalelo(7, 6, [](int i) { return CentroCusto(0, i % 2 ? "Portaria" : "PORTARIA"); });
   int stored = 0;
   for (const auto& reply : replies) {
     if (IsNumber(reply)) {

@@ -40,8 +40,6 @@ std::vector<std::string> Nomes(const Params& reply) {
   return nomes;
 }
 
-bool IsNumber(const std::string& text) { return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos; }
-
 class FornecedoresTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { db_ = new ScratchDatabase(); }

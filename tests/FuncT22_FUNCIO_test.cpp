@@ -23,8 +23,6 @@ std::vector<std::string> Nomes(const Params& reply) {
   return nomes;
 }
 
-bool IsNumber(const std::string& text) { return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos; }
-
 class FuncionariosTestBase {
  protected:
   static constexpr int32_t kMaterial = 1;
@@ -112,13 +110,8 @@ TEST_F(FuncionariosTest, TooLongOrUnstorableNameIsAClearErrorAndWritesNothing) {
 }
 
 TEST_F(FuncionariosTest, ParallelSavesOfOneNewNameStoreItOnce) {
-  constexpr int kSaves = 6;
-  std::vector<std::string> replies(kSaves);
-  std::vector<std::thread> threads;
-  for (int i = 0; i < kSaves; ++i) {
-    threads.emplace_back([&, i] { replies[i] = *db_->Grava(22, Funcionario(0, i % 2 ? "José" : "JOSE")).resposta(); });
-  }
-  for (auto& t : threads) t.join();
+  const std::vector<std::string> replies =
+      db_->GravaEmParalelo(22, 6, [](int i) { return Funcionario(0, i % 2 ? "José" : "JOSE"); });
   int stored = 0;
   for (const auto& reply : replies) {
     if (IsNumber(reply)) {

@@ -1,6 +1,7 @@
 #include "tests/db_fixture.h"
 
 #include <random>
+#include <thread>
 
 #include "maintenance/FuncFERRAMENTAS.h"
 #include "store/database.h"
@@ -136,6 +137,21 @@ Params ScratchDatabase::Exclui(int32_t flag, int32_t numero, int32_t num_usuario
               {{"Flag", Value::Integer(flag)},
                {"Numero", Value::Integer(numero)},
                {"NumUsuario", Value::Integer(num_usuario)}});
+}
+
+std::vector<std::string> ScratchDatabase::GravaEmParalelo(int32_t flag, int count,
+                                                          const std::function<DataSet(int i)>& payload) {
+  std::vector<std::string> replies(static_cast<std::size_t>(count));
+  std::vector<std::thread> threads;
+  for (int i = 0; i < count; ++i) {
+    threads.emplace_back([&, i] { replies[static_cast<std::size_t>(i)] = Grava(flag, payload(i)).resposta().value_or(""); });
+  }
+  for (auto& thread : threads) thread.join();
+  return replies;
+}
+
+bool IsNumber(const std::string& text) {
+  return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
 }
 
 DataSet ScratchDatabase::Select(const std::string& sql) {

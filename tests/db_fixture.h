@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -76,6 +77,8 @@ class ScratchDatabase {
   Params Consulta(int32_t flag, std::vector<std::pair<std::string, Value>> in = {});
   Params Grava(int32_t flag, DataSet tabela, std::string usuario = "1", DataSet tabela2 = {});
   Params Exclui(int32_t flag, int32_t numero, int32_t num_usuario = 1);
+  // `count` saves fired at once, each of payload(i); their replies in order.
+  std::vector<std::string> GravaEmParalelo(int32_t flag, int count, const std::function<DataSet(int i)>& payload);
 
   // Runs a statement on a connection of its own and returns its rows.
   DataSet Select(const std::string& sql);
@@ -89,6 +92,9 @@ class ScratchDatabase {
   ConnectionPool pool_{true};
   EventService events_;
 };
+
+// A reply that is a record number.
+bool IsNumber(const std::string& text);
 
 // A one-row (or more) payload table built in place:
 // Payload({{"T06_NumGrupo", FieldType::Integer}, ...}, {{Value::Integer(0), ...}}).

@@ -136,8 +136,6 @@ std::string Body(const httplib::Result& res) {
   return res->body;
 }
 
-bool IsNumber(const std::string& text) { return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos; }
-
 TEST(RecordsOverHttpTest, GroupFromSaveToDelete) {
   ServerProcess server;
   const std::string numero = JsonText(Body(server.Post(kTabGeral, "Grava", Grupo(0, "ELÉTRICA"))), "Resposta");

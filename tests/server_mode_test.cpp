@@ -56,10 +56,6 @@ std::string ReadAll(const fs::path& path) {
   return text.str();
 }
 
-bool IsNumber(const std::string& text) {
-  return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
-}
-
 // Where the packages put Firebird 3.0's own files (/usr/lib/<arch>/firebird/3.0), or "".
 fs::path PackageRoot() {
   std::error_code ec;
