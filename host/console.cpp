@@ -202,7 +202,10 @@ void Dispatch(const ConsoleContext& context, const Request& request, Response& r
     response.set_content("Use this console by address, localhost or this computer's name.", kText);
     return;
   }
-  const std::string_view method = request.method == "HEAD" ? "GET" : request.method;
+  // Both branches as views: mixing "GET" with a std::string would make a temporary
+  // string that dies before the view is read.
+  const std::string_view method =
+      request.method == "HEAD" ? std::string_view("GET") : std::string_view(request.method);
   bool path_known = false;
   for (const ConsoleRoute& route : kRoutes) {
     if (route.path != request.path) continue;
