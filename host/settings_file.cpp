@@ -128,6 +128,10 @@ struct KeyLocation {
 
 // Only the first section of that name counts, and in it the first key of that name.
 KeyLocation Locate(const std::vector<std::string>& lines, std::string_view section, std::string_view key) {
+  // Names are asked for as the file holds them, without surrounding blanks: a key written
+  // as " Porta " must read back under the same spelling.
+  section = TrimBlanks(section);
+  key = TrimBlanks(key);
   KeyLocation at;
   bool inside = false;
   for (size_t i = 0; i < lines.size(); ++i) {

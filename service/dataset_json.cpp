@@ -1,10 +1,17 @@
 #include "service/dataset_json.h"
 
+#include <locale.h>
+#include <stdlib.h>
+
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <optional>
 
 #include <fmt/format.h>
+#include <rapidjson/encodedstream.h>
+#include <rapidjson/memorystream.h>
+#include <rapidjson/reader.h>
 #include <sodium.h>
 
 #include "store/errors.h"
@@ -13,7 +20,75 @@ namespace quarvo {
 namespace {
 
 constexpr unsigned kParseFlags =
-    rapidjson::kParseIterativeFlag | rapidjson::kParseValidateEncodingFlag | rapidjson::kParseFullPrecisionFlag;
+    rapidjson::kParseIterativeFlag | rapidjson::kParseValidateEncodingFlag | rapidjson::kParseNumbersAsStringsFlag;
+
+// What rapidjson 1.1.0 lets through, stopped on the way into the document:
+// - numbers misread in its full-precision mode: a zero with an exponent beyond ±22 ("0e46")
+//   becomes an arbitrary value and a fraction with hundreds of leading zeros ("0.000…01")
+//   reads outside its tables and crashes (Tencent/rapidjson#1249, #1441). So numbers arrive
+//   as text and are read here: integers exactly as rapidjson types them, every other number
+//   by the C library;
+// - a lone surrogate escape ("\uDD38") decoded into bytes that are no UTF-8, which would go
+//   on into the database and out in replies. Such a text is refused as the raw bytes are.
+class WireJsonHandler {
+ public:
+  explicit WireJsonHandler(rapidjson::Document& document) : document_(document) {}
+
+  bool Null() { return document_.Null(); }
+  bool Bool(bool b) { return document_.Bool(b); }
+  bool Int(int i) { return document_.Int(i); }
+  bool Uint(unsigned u) { return document_.Uint(u); }
+  bool Int64(int64_t i) { return document_.Int64(i); }
+  bool Uint64(uint64_t u) { return document_.Uint64(u); }
+  bool Double(double d) { return document_.Double(d); }
+  bool String(const char* text, rapidjson::SizeType length, bool copy) {
+    return IsUtf8(text, length) && document_.String(text, length, copy);
+  }
+  bool Key(const char* text, rapidjson::SizeType length, bool copy) {
+    return IsUtf8(text, length) && document_.Key(text, length, copy);
+  }
+  bool StartObject() { return document_.StartObject(); }
+  bool EndObject(rapidjson::SizeType members) { return document_.EndObject(members); }
+  bool StartArray() { return document_.StartArray(); }
+  bool EndArray(rapidjson::SizeType elements) { return document_.EndArray(elements); }
+
+  // `text` is one well-formed JSON number, NUL-terminated.
+  bool RawNumber(const char* text, rapidjson::SizeType length, bool /*copy*/) {
+    const char* const end = text + length;
+    if (std::string_view(text, length).find_first_of(".eE") == std::string_view::npos) {
+      // The value keeps every integer kind that holds it, as rapidjson's own reading does.
+      const auto whole = [end](std::from_chars_result r) { return r.ec == std::errc() && r.ptr == end; };
+      if (text[0] == '-') {
+        if (int64_t i = 0; whole(std::from_chars(text, end, i))) return document_.Int64(i);
+      } else if (uint64_t u = 0; whole(std::from_chars(text, end, u))) {
+        return document_.Uint64(u);
+      }
+    }
+    static const locale_t kC = newlocale(LC_ALL_MASK, "C", locale_t{});
+    char* parsed = nullptr;
+    const double d = strtod_l(text, &parsed, kC);
+    // Too large for a double: no number this wire can carry.
+    if (parsed != end || std::isinf(d)) return false;
+    return document_.Double(d);
+  }
+
+ private:
+  struct Discard {
+    void Put(char) {}
+  };
+
+  // `text` is followed by a NUL, so a sequence cut short at the end fails on it.
+  static bool IsUtf8(const char* text, rapidjson::SizeType length) {
+    rapidjson::StringStream stream(text);
+    Discard discard;
+    while (stream.Tell() < length) {
+      if (!rapidjson::UTF8<>::Validate(stream, discard)) return false;
+    }
+    return true;
+  }
+
+  rapidjson::Document& document_;
+};
 
 std::string_view StringOf(const rapidjson::Value& v) { return {v.GetString(), v.GetStringLength()}; }
 
@@ -240,11 +315,28 @@ DataSet DatasetFromJsonValue(const rapidjson::Value& json, std::string_view labe
   return dataset;
 }
 
+bool ParseWireJson(std::string_view json, rapidjson::Document& document, std::size_t* error_offset) {
+  rapidjson::MemoryStream memory(json.data(), json.size());
+  rapidjson::EncodedInputStream<rapidjson::UTF8<>, rapidjson::MemoryStream> input(memory);
+  rapidjson::ParseResult result;
+  auto parse = [&](rapidjson::Document& target) {
+    WireJsonHandler handler(target);
+    rapidjson::Reader reader;
+    result = reader.Parse<kParseFlags>(input, handler);
+    return !result.IsError();
+  };
+  document.Populate(parse);
+  if (result.IsError()) {
+    *error_offset = result.Offset();
+    return false;
+  }
+  return true;
+}
+
 DataSet DatasetFromJson(std::string_view json, std::string_view label) {
   rapidjson::Document document;
-  document.Parse<kParseFlags>(json.data(), json.size());
-  if (document.HasParseError()) {
-    throw Error(fmt::format("{}: JSON inválido (posição {}).", label, document.GetErrorOffset()));
+  if (std::size_t offset = 0; !ParseWireJson(json, document, &offset)) {
+    throw Error(fmt::format("{}: JSON inválido (posição {}).", label, offset));
   }
   return DatasetFromJsonValue(document, label);
 }

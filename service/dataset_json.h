@@ -50,6 +50,10 @@ using JsonWriter = rapidjson::Writer<ChunkStream>;
 void WriteDatasetJson(JsonWriter& writer, const DataSet& dataset);
 std::string DatasetToJson(const DataSet& dataset);
 
+// Parses JSON text as the wire reads it: UTF-8 validated, numbers read exactly. On text
+// that is no JSON, returns false with the byte offset of the fault in `error_offset`.
+bool ParseWireJson(std::string_view json, rapidjson::Document& document, std::size_t* error_offset);
+
 // Reads a dataset in full. Throws Error naming `label` and, for a bad value, the row
 // (counted from 1) and the field: "Tabela: linha 2, campo T06_Grupo: esperado texto."
 DataSet DatasetFromJson(std::string_view json, std::string_view label = "Tabela");

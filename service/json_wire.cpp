@@ -11,9 +11,6 @@
 namespace quarvo {
 namespace {
 
-constexpr unsigned kParseFlags =
-    rapidjson::kParseIterativeFlag | rapidjson::kParseValidateEncodingFlag | rapidjson::kParseFullPrecisionFlag;
-
 std::string_view StringOf(const rapidjson::Value& v) { return {v.GetString(), v.GetStringLength()}; }
 
 std::string_view Expected(ParamType type) {
@@ -91,10 +88,8 @@ std::optional<WireError> ApplyQuery(const std::vector<std::pair<std::string, std
 std::optional<WireError> ApplyBody(std::string_view body, Params& params) {
   if (body.find_first_not_of(" \t\r\n") == std::string_view::npos) return std::nullopt;
   auto document = std::make_shared<rapidjson::Document>();
-  document->Parse<kParseFlags>(body.data(), body.size());
-  if (document->HasParseError()) {
-    return WireError{400, fmt::format("O corpo da requisição não é um JSON válido (posição {}).",
-                                      document->GetErrorOffset())};
+  if (std::size_t offset = 0; !ParseWireJson(body, *document, &offset)) {
+    return WireError{400, fmt::format("O corpo da requisição não é um JSON válido (posição {}).", offset)};
   }
   if (!document->IsObject()) return WireError{400, "O corpo da requisição deve ser um objeto JSON."};
   const EventDef& event = params.event();

@@ -86,6 +86,7 @@ const ReadCase kReadCases[] = {
     {"KeyOutsideAnySection", "INDICE", "Solta", "d", "d"},
     {"CommentIsNoKey", "INDICE", "Comentada", "d", "d"},
     {"SecondSectionOfSameNameIgnored", "INDICE", "Outra", "d", "d"},
+    {"BlanksAroundAskedNamesIgnored", " INDICE\t", "  Texto ", "d", "valor"},
 };
 
 class ReadStringTest : public IniFileTest, public testing::WithParamInterface<ReadCase> {};
@@ -98,6 +99,15 @@ TEST_P(ReadStringTest, ReadsAsTheProfileFunctions) {
 
 INSTANTIATE_TEST_SUITE_P(Casos, ReadStringTest, testing::ValuesIn(kReadCases),
                          [](const auto& i) { return std::string(i.param.name); });
+
+TEST_F(IniFileTest, KeyWrittenWithBlanksReadsBackUnderTheSameName) {
+  Put("[SERVIDOR]\nSenha=abc\n");
+  IniFile ini(path_);
+  ini.WriteString(" SERVIDOR ", " Usuario ", "ADMIN");
+  EXPECT_EQ(ini.ReadString(" SERVIDOR ", " Usuario ", ""), "ADMIN");
+  EXPECT_TRUE(ini.KeyExists("SERVIDOR ", "Usuario "));
+  EXPECT_EQ(Content(), "[SERVIDOR]\nSenha=abc\nUsuario=ADMIN\n");
+}
 
 TEST_F(IniFileTest, MissingFileReadsDefaults) {
   const IniFile ini(path_);

@@ -149,6 +149,50 @@ TEST(DatasetJson, PayloadErrorsNameRowAndField) {
   }
 }
 
+// The JSON library's full-precision reader turned a zero written with a large exponent
+// into an arbitrary number and crashed on a fraction with hundreds of leading zeros;
+// every number must read exactly.
+TEST(DatasetJson, NumbersReadExactlyAndZerosStayZero) {
+  struct Case {
+    std::string json;
+    double expected;
+  };
+  const Case cases[] = {
+      {"0." + std::string(520, '0') + "1", 0.0},
+      {"0." + std::string(300, '0') + "123", 1.23e-301},
+      {"-0.0000000000000000000000000000012345", -1.2345e-30},
+      {"0e46", 0.0},
+      {"-0e303", -0.0},
+      {"0E+23", 0.0},
+      {"0.0000000000000000000000000", 0.0},
+      {"0.000e-400", 0.0},
+      {"0.1", 0.1},
+      {"-12.5", -12.5},
+      {"1.7976931348623157e308", 1.7976931348623157e308},
+      {"4.9e-324", 4.9e-324},
+      {"2.2250738585072011e-308", 2.2250738585072011e-308},
+      {"123456789012345678901234567890", 1.2345678901234568e29},
+      {"5", 5.0},
+  };
+  for (const Case& c : cases) {
+    const std::string json = R"({"fields":[{"name":"F","type":"float"}],"rows":[[)" + c.json + "]]}";
+    const double read = DatasetFromJson(json).AsFloat(0, "F");
+    EXPECT_EQ(read, c.expected) << c.json;
+    EXPECT_EQ(std::signbit(read), std::signbit(c.expected)) << c.json;
+  }
+  // Beyond a double's range is no number at all.
+  EXPECT_THROW(DatasetFromJson(R"({"fields":[{"name":"F","type":"float"}],"rows":[[9e308]]})"), Error);
+  // In a request body too, and integers keep their kinds.
+  const Params p = Decode(Grava(), R"({"Flag":6,"Tabela":{"fields":[{"name":"F","type":"float"},)"
+                                   R"({"name":"N","type":"integer"},{"name":"B","type":"bigint"}],)"
+                                   R"("rows":[[0e46,-2147483648,-9223372036854775808]]}})");
+  EXPECT_EQ(p.Integer("Flag"), 6);
+  const DataSet loaded = p.Table("Tabela")->Load();
+  EXPECT_EQ(loaded.AsFloat(0, "F"), 0.0);
+  EXPECT_EQ(loaded.AsInteger(0, "N"), -2147483647 - 1);
+  EXPECT_EQ(loaded.At(0, "B").AsBigInt(), std::numeric_limits<int64_t>::min());
+}
+
 TEST(WireEvents, SevenEventsInThreeGroups) {
   ASSERT_EQ(AllEvents().size(), 7u);
   EXPECT_EQ(FindEvent("DWServerEventsT01_USUARI", "validausuario")->name, "ValidaUsuario");
@@ -222,6 +266,10 @@ TEST(WireDecode, WrongRequestsAreRefusedNamingTheParameter) {
       {"array", Consulta(), "[1]", {}, "O corpo da requisição deve ser um objeto JSON."},
       {"trailing_text", Consulta(), "{} x", {}, "O corpo da requisição não é um JSON válido (posição 3)."},
       {"invalid_utf8", Consulta(), "{\"Filtro\":\"\xC3\x28\"}", {}, "O corpo da requisição não é um JSON válido (posição 11)."},
+      {"lone_surrogate_escape", Consulta(), R"({"Filtro":"a\uDD38"})", {},
+       "O corpo da requisição não é um JSON válido (posição 19)."},
+      {"number_beyond_double", Consulta(), R"({"Flag":9e308})", {},
+       "O corpo da requisição não é um JSON válido (posição 8)."},
       {"integer_as_text", Consulta(), R"({"Flag":"6"})", {}, "Parâmetro 'Flag': esperado um número inteiro."},
       {"integer_fraction", Consulta(), R"({"flag":6.5})", {}, "Parâmetro 'Flag': esperado um número inteiro."},
       {"integer_overflow", Consulta(), R"({"Flag":3000000000})", {}, "Parâmetro 'Flag': esperado um número inteiro."},
@@ -247,6 +295,11 @@ TEST(WireDecode, WrongRequestsAreRefusedNamingTheParameter) {
     EXPECT_EQ(error->status, 400) << c.nome;
     EXPECT_EQ(error->message, c.message) << c.nome;
   }
+}
+
+TEST(WireDecode, EscapedCharactersArriveAsUtf8) {
+  const Params p = Decode(Consulta(), R"({"Filtro":"\u00c9\ud83d\ude00\u0000x"})");
+  EXPECT_EQ(p.Text("Filtro"), "\xC3\x89\xF0\x9F\x98\x80"s + '\0' + "x");
 }
 
 TEST(WireDecode, TablesAreReadOnlyWhenLoaded) {
