@@ -49,9 +49,8 @@ void WriteTable(BodyWriter& w, const ParamDef& def, const std::string& json) {
     return;
   }
   rapidjson::Document document;
-  document.Parse(json.data(), json.size());
-  if (document.HasParseError()) {
-    throw Error(fmt::format("{}: JSON inválido (posição {}).", def.name, document.GetErrorOffset()));
+  if (std::size_t offset = 0; !ParseWireJson(json, document, &offset)) {
+    throw Error(fmt::format("{}: JSON inválido (posição {}).", def.name, offset));
   }
   DatasetFromJsonValue(document, def.name);
   document.Accept(w);
@@ -121,8 +120,8 @@ std::pair<std::string, std::string> SplitUrl(const std::string& url) {
 
 int PrintReply(const std::string& body, std::ostream& out, std::ostream& err) {
   rapidjson::Document reply;
-  reply.Parse<rapidjson::kParseFullPrecisionFlag>(body.data(), body.size());
-  if (reply.HasParseError() || !reply.IsObject()) {
+  std::size_t offset = 0;
+  if (!ParseWireJson(body, reply, &offset) || !reply.IsObject()) {
     err << "Resposta inválida do servidor.\n";
     return kExitFailed;
   }
