@@ -176,15 +176,7 @@ TEST_F(UsuariosTest, WhatTheColumnsCannotHoldIsAClearErrorAndWritesNothing) {
 TEST_F(UsuariosTest, ParallelSavesOfOneNewNameStoreItOnce) {
   const std::vector<std::string> replies =
       db_->GravaEmParalelo(1, 6, [](int i) { return Usuario(0, i % 2 ? "Ana" : "ANA", "s"); });
-  int stored = 0;
-  for (const auto& reply : replies) {
-    if (IsNumber(reply)) {
-      ++stored;
-    } else {
-      EXPECT_EQ(reply, "JaExiste");
-    }
-  }
-  EXPECT_EQ(stored, 1);
+  EXPECT_EQ(CountStored(replies, "JaExiste"), 1);
   EXPECT_EQ(db_->Count("T01_USUARI where T01_Usuario = 'ana'"), 1);
 }
 

@@ -129,15 +129,7 @@ TEST_F(GruposTest, GroupInUseIsNotDeletedAndTheRefusalIsTheReply) {
 TEST_F(GruposTest, ParallelSavesOfOneNewNameStoreItOnce) {
   const std::vector<std::string> replies =
       db_->GravaEmParalelo(6, 6, [](int i) { return Grupo(0, i % 2 ? "Ferragens" : "FERRAGENS"); });
-  int stored = 0;
-  for (const auto& reply : replies) {
-    if (reply.find_first_not_of("0123456789") == std::string::npos) {
-      ++stored;
-    } else {
-      EXPECT_EQ(reply, "Um grupo com esta descrição já foi cadastrado anteriormente.");
-    }
-  }
-  EXPECT_EQ(stored, 1);
+  EXPECT_EQ(CountStored(replies, "Um grupo com esta descrição já foi cadastrado anteriormente."), 1);
   EXPECT_EQ(db_->Count("T06_GRUPOS"), 1);
 }
 

@@ -148,15 +148,7 @@ TEST_F(CentrosCustoTest, TooLongOrUnstorableNameIsAClearErrorAndWritesNothing) {
 TEST_F(CentrosCustoTest, ParallelSavesOfOneNewNameStoreItOnce) {
   const std::vector<std::string> replies =
       db_->GravaEmParalelo(7, 6, [](int i) { return CentroCusto(0, i % 2 ? "Portaria" : "PORTARIA"); });
-  int stored = 0;
-  for (const auto& reply : replies) {
-    if (IsNumber(reply)) {
-      ++stored;
-    } else {
-      EXPECT_EQ(reply, kNomeUsado);
-    }
-  }
-  EXPECT_EQ(stored, 1);
+  EXPECT_EQ(CountStored(replies, kNomeUsado), 1);
   EXPECT_EQ(db_->Count("T07_CENCUS"), 1);
 }
 

@@ -112,15 +112,7 @@ TEST_F(FuncionariosTest, TooLongOrUnstorableNameIsAClearErrorAndWritesNothing) {
 TEST_F(FuncionariosTest, ParallelSavesOfOneNewNameStoreItOnce) {
   const std::vector<std::string> replies =
       db_->GravaEmParalelo(22, 6, [](int i) { return Funcionario(0, i % 2 ? "José" : "JOSE"); });
-  int stored = 0;
-  for (const auto& reply : replies) {
-    if (IsNumber(reply)) {
-      ++stored;
-    } else {
-      EXPECT_EQ(reply, kNomeUsado);
-    }
-  }
-  EXPECT_EQ(stored, 1);
+  EXPECT_EQ(CountStored(replies, kNomeUsado), 1);
   EXPECT_EQ(db_->Count("T22_FUNCIO where T22_NumFunc <> 0"), 1);
 }
 

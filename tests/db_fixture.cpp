@@ -154,6 +154,18 @@ bool IsNumber(const std::string& text) {
   return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
 }
 
+int CountStored(const std::vector<std::string>& replies, const std::string& refusal) {
+  int stored = 0;
+  for (const auto& reply : replies) {
+    if (IsNumber(reply)) {
+      ++stored;
+    } else {
+      EXPECT_EQ(reply, refusal);
+    }
+  }
+  return stored;
+}
+
 DataSet ScratchDatabase::Select(const std::string& sql) {
   Database db(pool_, [this] { return ConnectionParams{path_}; });
   Query q(db);

@@ -96,6 +96,9 @@ class ScratchDatabase {
 // A reply that is a record number.
 bool IsNumber(const std::string& text);
 
+// How many replies are record numbers; every other reply must be `refusal`.
+int CountStored(const std::vector<std::string>& replies, const std::string& refusal);
+
 // A one-row (or more) payload table built in place:
 // Payload({{"T06_NumGrupo", FieldType::Integer}, ...}, {{Value::Integer(0), ...}}).
 DataSet Payload(std::vector<Field> fields, std::vector<DataSet::Row> rows);

@@ -10,6 +10,7 @@
 #include <string>
 #include <sys/types.h>
 
+#include "bench/child_process.h"
 #include "tests/db_fixture.h"
 
 namespace quarvo::testing {
@@ -64,17 +65,6 @@ class ServerProcess {
   int console_port_ = 0;
   pid_t pid_ = -1;
 };
-
-// A TCP port nobody listens on right now.
-int FreePort();
-// True when something accepts connections on the loopback port.
-bool Answers(int port);
-// Starts `args` with `env` added to this process's environment, standard output
-// and error appended to `output`, standard input from /dev/null.
-pid_t Spawn(const std::vector<std::string>& args, const std::map<std::string, std::string>& env,
-            const std::filesystem::path& output);
-// The exit status, or -1 when the process had to be killed after `limit`.
-int WaitExit(pid_t pid, std::chrono::milliseconds limit);
 
 // Parses a JSON reply body and returns the text of key `name` ("" when absent).
 std::string JsonText(const std::string& body, const std::string& name);
