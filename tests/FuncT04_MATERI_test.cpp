@@ -1,4 +1,5 @@
 // Materials and their photos, through the real dispatcher.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -433,7 +434,8 @@ TEST_F(MateriaisTest, EverySaveLeavesThePhotoAsTheRequestStates) {
 TEST_F(MateriaisTest, PhotoReadNeedsAMaterialNumber) {
   const int32_t numero = std::stoi(Save(Material("CABO"), Foto("abc")));
   EXPECT_EQ(FotoDe(numero + 1), std::nullopt);
-  const Params padded = db_->Consulta(9, {{"Filtro", Value::Text(" " + std::to_string(numero) + " ")}});
+  const std::string filtro = fmt::format(" {} ", numero);  // blanks around the number
+  const Params padded = db_->Consulta(9, {{"Filtro", Value::Text(filtro)}});
   EXPECT_EQ(padded.tabela()->RecordCount(), 1u);
 
   for (const char* filtro : {"abc", "", "3,5"}) {
